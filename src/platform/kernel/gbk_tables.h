@@ -1,0 +1,20 @@
+#pragma once
+// Lookup tables for code page 936, built once from glibc's iconv "CP936" so that conversions
+// keep its mapping exactly but run at table speed.
+
+#include <cstdint>
+
+namespace gbk {
+
+// Unicode of a single byte below 0x100, or of a lead/trail pair; 0 where iconv knows none.
+struct Tables {
+  char16_t singleByte[256];
+  char16_t doubleByte[65536];  // indexed by lead << 8 | trail
+  std::uint16_t encode[65536]; // Unicode -> byte (< 0x100) or lead << 8 | trail; 0 = none
+};
+
+inline bool IsLeadByte(std::uint8_t byte) { return byte >= 0x81 && byte <= 0xFE; }
+
+const Tables& GetTables();
+
+} // namespace gbk
