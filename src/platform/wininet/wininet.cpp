@@ -1,6 +1,7 @@
 #include "platform/wininet/wininet.h"
 
 #include "platform/http/handle_table.h"
+#include "platform/http/header_lines.h"
 #include "platform/http/http_exchange.h"
 #include "platform/http/proxy_list.h"
 #include "platform/http/request_url.h"
@@ -72,19 +73,6 @@ std::optional<std::string> Proxy(const Session& session, bool secure) {
   default:
     return std::string();
   }
-}
-
-std::vector<std::string> HeaderLines(std::string_view headers) {
-  std::vector<std::string> lines;
-  std::size_t position = 0;
-  while (position < headers.size()) {
-    const auto end = std::min(headers.find('\n', position), headers.size());
-    std::string_view line = headers.substr(position, end - position);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!line.empty()) lines.emplace_back(line);
-    position = end + 1;
-  }
-  return lines;
 }
 
 } // namespace
@@ -170,7 +158,7 @@ BOOL HttpSendRequestA(HINTERNET requestHandle, LPCSTR headers, DWORD headersLeng
   if (headers != nullptr) {
     const std::size_t length =
         headersLength == kToTerminatingZero ? std::strlen(headers) : headersLength;
-    exchange.headerLines = HeaderLines(std::string_view(headers, length));
+    exchange.headerLines = http::SplitHeaderLines(std::string_view(headers, length));
   }
   const auto* data = static_cast<const std::uint8_t*>(optional);
   exchange.sendsBody = (data != nullptr && optionalLength > 0) ||
@@ -232,9 +220,7 @@ BOOL HttpQueryInfoA(HINTERNET requestHandle, DWORD infoLevel, LPVOID buffer, LPD
     SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     return FALSE;
   }
-  std::string raw;
-  for (const auto& line : request->response->headerLines) raw += line + "\r\n";
-  raw += "\r\n";
+  const std::string raw = http::JoinRawHeaders(request->response->headerLines);
   if (buffer == nullptr || *bufferLength < raw.size() + 1) {
     *bufferLength = static_cast<DWORD>(raw.size() + 1);
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
