@@ -3,9 +3,11 @@
 #include "platform/http/handle_table.h"
 #include "platform/http/header_lines.h"
 #include "platform/http/http_exchange.h"
+#include "platform/http/phase_timeouts.h"
 #include "platform/http/proxy_list.h"
 #include "platform/http/request_url.h"
 #include "platform/http/url_parts.h"
+#include "platform/http/wide_text.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/last_error.h"
 
@@ -24,14 +26,6 @@ constexpr DWORD kToTerminatingZero = 0xFFFFFFFF;
 // How much WinHttpQueryDataAvailable offers at once.
 constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
 
-// WinHTTP's limits when the caller sets none: resolve, connect, send, receive.
-struct Timeouts {
-  int resolve = 0;
-  int connect = 60'000;
-  int send = 30'000;
-  int receive = 30'000;
-};
-
 struct InternetObject {
   virtual ~InternetObject() = default;
 };
@@ -40,7 +34,7 @@ struct Session : InternetObject {
   DWORD accessType = WINHTTP_ACCESS_TYPE_NO_PROXY;
   std::string proxyList;
   std::optional<std::string> agent;
-  Timeouts timeouts;
+  http::PhaseTimeouts timeouts;
 };
 
 struct Connection : InternetObject {
@@ -55,7 +49,7 @@ struct Request : InternetObject {
   std::string path;
   bool http10 = false;
   bool secure = false;
-  Timeouts timeouts;
+  http::PhaseTimeouts timeouts;
   std::optional<http::Credentials> serverCredentials;
   std::optional<http::Credentials> proxyCredentials;
   bool followRedirects = true;
@@ -89,36 +83,9 @@ HINTERNET FailHandle(DWORD error) {
 
 std::size_t WideLength(LPCWSTR text) { return static_cast<std::size_t>(lstrlenW(text)); }
 
-std::string ToUtf8(LPCWSTR text, std::size_t length) {
-  if (text == nullptr || length == 0) return {};
-  const int size = static_cast<int>(length);
-  const int needed = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(needed), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, size, bytes.data(), needed, nullptr, nullptr);
-  return bytes;
-}
-
-std::string ToUtf8(LPCWSTR text) { return ToUtf8(text, text == nullptr ? 0 : WideLength(text)); }
-
-std::u16string FromUtf8(std::string_view bytes) {
-  if (bytes.empty()) return {};
-  const int size = static_cast<int>(bytes.size());
-  const int needed = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
-  std::u16string text(static_cast<std::size_t>(needed), u'\0');
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, text.data(), needed);
-  return text;
-}
-
-bool IsNoLimit(int milliseconds) { return milliseconds == 0 || milliseconds == -1; }
-
-long ConnectLimit(const Timeouts& timeouts) {
-  if (IsNoLimit(timeouts.connect)) return 0;
-  return static_cast<long>(timeouts.connect) + (IsNoLimit(timeouts.resolve) ? 0 : timeouts.resolve);
-}
-
-long StallLimit(const Timeouts& timeouts) {
-  if (!IsNoLimit(timeouts.receive)) return timeouts.receive;
-  return IsNoLimit(timeouts.send) ? 0 : timeouts.send;
+std::string ToUtf8(LPCWSTR text) {
+  return text == nullptr ? std::string()
+                         : http::ToUtf8(std::u16string_view(text, WideLength(text)));
 }
 
 std::optional<std::string> Proxy(const Session& session, bool secure) {
@@ -190,7 +157,7 @@ BOOL WinHttpSetTimeouts(HINTERNET handle, int resolveTimeout, int connectTimeout
   if (!object) return Fail(ERROR_INVALID_HANDLE);
   if (std::min({resolveTimeout, connectTimeout, sendTimeout, receiveTimeout}) < -1)
     return Fail(ERROR_INVALID_PARAMETER);
-  const Timeouts timeouts{resolveTimeout, connectTimeout, sendTimeout, receiveTimeout};
+  const http::PhaseTimeouts timeouts{resolveTimeout, connectTimeout, sendTimeout, receiveTimeout};
   if (auto session = std::dynamic_pointer_cast<Session>(object)) session->timeouts = timeouts;
   else if (auto request = std::dynamic_pointer_cast<Request>(object)) request->timeouts = timeouts;
   else return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
@@ -266,7 +233,7 @@ BOOL WinHttpAddRequestHeaders(HINTERNET requestHandle, LPCWSTR headers, DWORD he
     return Fail(ERROR_INVALID_PARAMETER);
   const std::size_t length =
       headersLength == kToTerminatingZero ? WideLength(headers) : headersLength;
-  const auto lines = http::SplitHeaderLines(ToUtf8(headers, length));
+  const auto lines = http::SplitHeaderLines(http::ToUtf8(std::u16string_view(headers, length)));
   const bool wellFormed = std::all_of(lines.begin(), lines.end(), [](const std::string& line) {
     return line.find(':') != std::string::npos;
   });
@@ -305,8 +272,8 @@ BOOL WinHttpSendRequest(HINTERNET requestHandle, LPCWSTR headers, DWORD headersL
   exchange.proxyCredentials = request->proxyCredentials;
   exchange.followRedirects = request->followRedirects;
   exchange.keepsCookies = request->keepsCookies;
-  exchange.connectTimeoutMs = ConnectLimit(request->timeouts);
-  exchange.stallTimeoutMs = StallLimit(request->timeouts);
+  exchange.connectTimeoutMs = http::ConnectLimitMs(request->timeouts);
+  exchange.stallTimeoutMs = http::StallLimitMs(request->timeouts);
 
   http::HttpExchangeResult result = http::PerformHttpExchange(exchange);
   if (result.outcome == http::ExchangeOutcome::NotSent) return Fail(ERROR_WINHTTP_CANNOT_CONNECT);
@@ -357,7 +324,7 @@ BOOL WinHttpQueryHeaders(HINTERNET requestHandle, DWORD infoLevel, LPCWSTR name,
   if (infoLevel != WINHTTP_QUERY_RAW_HEADERS_CRLF || name != nullptr || bufferLength == nullptr)
     return Fail(ERROR_INVALID_PARAMETER);
   if (!request->response) return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
-  const std::u16string raw = FromUtf8(http::JoinRawHeaders(request->response->headerLines));
+  const std::u16string raw = http::FromUtf8(http::JoinRawHeaders(request->response->headerLines));
   const std::size_t bytes = raw.size() * sizeof(char16_t);
   if (buffer == nullptr || *bufferLength < bytes + sizeof(char16_t)) {
     *bufferLength = static_cast<DWORD>(bytes + sizeof(char16_t));
