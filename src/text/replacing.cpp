@@ -20,8 +20,8 @@ Text ReplaceText(const Text& text, const Text& sought, const Text& replacement, 
   const std::string_view with = TextView(replacement);
   Text result(view.substr(0, from));
   std::size_t copied = from;
-  const std::size_t limit =
-      count ? static_cast<std::size_t>(std::max(*count, 0)) : std::numeric_limits<std::size_t>::max();
+  const std::size_t limit = count ? static_cast<std::size_t>(std::max(*count, 0))
+                                  : std::numeric_limits<std::size_t>::max();
   for (std::size_t replaced = 0; replaced < limit; ++replaced) {
     const std::size_t found = searcher.FindFirst(view, copied, view.size());
     if (found == TextSearcher::kNotFound) break;

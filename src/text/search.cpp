@@ -24,8 +24,8 @@ int FindTextReverse(const Text& text, const Text& sought, std::optional<int> sta
                     bool ignoreCase) {
   const std::string_view haystack = TextView(text);
   const std::string_view needle = TextView(sought);
-  const std::int64_t last = start ? static_cast<std::int64_t>(*start) - 1
-                                  : static_cast<std::int64_t>(haystack.size());
+  const std::int64_t last =
+      start ? static_cast<std::int64_t>(*start) - 1 : static_cast<std::int64_t>(haystack.size());
   if (last < 1 || haystack.empty()) return -1;
   const std::size_t end = std::min(static_cast<std::size_t>(last), haystack.size());
   if (needle.empty()) return 1;

@@ -26,8 +26,8 @@ void TextSearcher::Scan(std::string_view text, std::size_t from, std::size_t end
   const std::size_t length = pattern_.size();
   if (length == 0 || end > text.size() || from >= end || end - from < length) return;
   std::size_t matched = 0;
-  bool trail = false;                  // the byte at i is the second byte of a character
-  std::size_t characterStart = from;   // the next character start not yet passed
+  bool trail = false;                // the byte at i is the second byte of a character
+  std::size_t characterStart = from; // the next character start not yet passed
   for (std::size_t i = from; i < end; ++i) {
     const char byte = text[i];
     const char symbol = ignoreCase_ && !trail ? AsciiLower(byte) : byte;

@@ -27,8 +27,8 @@ template <StoredNumber Number> Bytes ToBytes(Number value) {
 // The value stored at `position` (from 1). A number that does not lie wholly inside the bytes
 // reads as 0. A text runs to the first zero byte or the end; outside the bytes it is empty.
 template <typename Value>
-  requires StoredNumber<Value> || std::same_as<Value, Text>
-Value ReadValueFromBytes(const Bytes& bytes, int position = 1) {
+requires StoredNumber<Value> || std::same_as<Value, Text>
+    Value ReadValueFromBytes(const Bytes& bytes, int position = 1) {
   if (position < 1 || static_cast<std::size_t>(position) > bytes.size()) return Value{};
   const auto begin = bytes.begin() + (position - 1);
   if constexpr (std::same_as<Value, Text>) {

@@ -21,7 +21,7 @@ TEST(CompareText, OrdersBytesAsUnsignedValues) {
       {"case differs", "ABC", "abc", true, -1},
       {"case ignored", "ABC", "abc", false, 0},
       {"case ignored compares as lower case", "_", "A", false, -1},
-      {"second byte of a character keeps its case", "\x81" "A", "\x81" "a", false, -1},
+      {"second byte of a character keeps its case", "\x81\x41", "\x81\x61", false, -1},
       {"texts end at their first zero byte", Text("a\0x", 3), Text("a\0y", 3), true, 0},
       {"empty", "", "", false, 0},
   };

@@ -77,8 +77,7 @@ TEST(TextBetween, CutsBetweenTheFirstStartMarkerAndTheNextEndMarker) {
       {"start marker absent", "a]", "[", "]", 0, ""},
       {"start marker ends the text", "a[", "[", "]", 0, ""},
       {"huge start position", "[a]", "[", "]", INT_MAX, ""},
-      {"title in a page", "<h1 title=\"标题\">"_gbk, "title=#引号"_gbk, "#引号"_gbk, 0,
-       "标题"_gbk},
+      {"title in a page", "<h1 title=\"标题\">"_gbk, "title=#引号"_gbk, "#引号"_gbk, 0, "标题"_gbk},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TextBetween(c.text, c.startMarker, c.endMarker, c.start), c.expected) << c.name;

@@ -32,11 +32,10 @@ TEST(ReplaceText, ReplacesTheChosenMatches) {
       {"case folded", "xAbyaB", "ab", "-", 1, std::nullopt, false, "x-y-"},
       {"case kept", "xAbyab", "ab", "-", 1, std::nullopt, true, "xAby-"},
       {"empty sought leaves the text", "abc", "", "x", 1, std::nullopt, true, "abc"},
-      {"second byte of a character is not replaced", "\xB0\\x\\", "\\", "/", 1, std::nullopt,
-       true, "\xB0\\x/"},
+      {"second byte of a character is not replaced", "\xB0\\x\\", "\\", "/", 1, std::nullopt, true,
+       "\xB0\\x/"},
       {"backslash at the end", "C:\\dir\\", "\\", "", 7, std::nullopt, true, "C:\\dir"},
-      {"text ends at its first zero byte", Text("a-\0-", 4), "-", "+", 1, std::nullopt, true,
-       "a+"},
+      {"text ends at its first zero byte", Text("a-\0-", 4), "-", "+", 1, std::nullopt, true, "a+"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReplaceText(c.text, c.sought, c.replacement, c.start, c.count, c.caseSensitive),

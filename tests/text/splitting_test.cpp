@@ -27,7 +27,10 @@ TEST(SplitText, SplitsAtExactSeparatorMatches) {
       {"maximum of 0", "a,b", ",", 0, {}},
       {"case-sensitive", "aXbxc", "x", std::nullopt, {"aXb", "c"}},
       {"line breaks", "k: v\r\nx: y\r\n", "\r\n", std::nullopt, {"k: v", "x: y"}},
-      {"second byte of a character is no separator", "\xB0,x,y", ",", std::nullopt,
+      {"second byte of a character is no separator",
+       "\xB0,x,y",
+       ",",
+       std::nullopt,
        {"\xB0,x", "y"}},
   };
   for (const auto& c : cases) {

@@ -63,7 +63,11 @@ TEST(ToInteger, ReadsLeadingDigitsWithFullWidthFormsMadeAscii) {
       {"smallest", "-2147483648", std::numeric_limits<std::int32_t>::min()},
       {"below the smallest", "-2147483649", std::numeric_limits<std::int32_t>::min()},
       {"stray lead byte", "5\xA3", 5},
-      {"stops at the first zero byte", Text("1\0" "2", 3), 1},
+      {"stops at the first zero byte",
+       Text("1\0"
+            "2",
+            3),
+       1},
   };
   for (const auto& c : cases) EXPECT_EQ(ToInteger(c.text), c.expected) << c.name;
 }
