@@ -3,6 +3,10 @@
 // starts a double-byte character, except as the last byte, where it stands alone. Only the
 // routines of this folder use these helpers.
 
+#ifndef ORVANE_TEXT_INTERNAL
+#error only the text library includes this header
+#endif
+
 #include "platform/kernel/text_types.h"
 
 #include <cstddef>

@@ -3,6 +3,10 @@
 // only matches that begin where a character begins. With case ignored, ASCII letters are folded
 // wherever they stand alone; the second byte of a double-byte character is never folded.
 
+#ifndef ORVANE_TEXT_INTERNAL
+#error only the text library includes this header
+#endif
+
 #include <cstddef>
 #include <string>
 #include <string_view>
