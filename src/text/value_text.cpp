@@ -55,19 +55,18 @@ std::int32_t ToInteger(double value) {
 std::int32_t ToInteger(const Text& text) {
   const std::string_view view = TextView(text);
   std::size_t position = 0;
-  char c = 0;
-  do {
-    if (position == view.size()) return 0;
-    c = NextAsciiCharacter(view, position);
-  } while (IsWhiteSpace(c));
-
+  const auto next = [&] {
+    return position < view.size() ? NextAsciiCharacter(view, position) : '\0';
+  };
+  char c = next();
+  while (IsWhiteSpace(c)) c = next();
   const bool negative = c == '-';
-  if (c == '-' || c == '+') c = position < view.size() ? NextAsciiCharacter(view, position) : 0;
+  if (c == '-' || c == '+') c = next();
   std::int64_t magnitude = 0;
   while (c >= '0' && c <= '9') {
     // Past the int32 range the value only needs to stay there.
     magnitude = std::min(magnitude * 10 + (c - '0'), kIntMax + 1);
-    c = position < view.size() ? NextAsciiCharacter(view, position) : 0;
+    c = next();
   }
   return static_cast<std::int32_t>(std::clamp(negative ? -magnitude : magnitude, kIntMin, kIntMax));
 }
