@@ -111,13 +111,13 @@ template <typename Sink> void DecodeGbk(const std::uint8_t* in, size_t length, S
       ++i;
       continue;
     }
-    if (gbk::IsLeadByte(byte) && i + 1 < length) {
+    if (gbk::IsLeadByte(byte) && i + 1 < length && gbk::IsTrailByte(in[i + 1])) {
+      // A pair that the table does not map (the user-defined areas) is still one character:
+      // decoding its second byte on its own could swallow the lead byte of the next one.
       const char16_t unit = tables.doubleByte[byte << 8 | in[i + 1]];
-      if (unit != 0) {
-        sink.Put(unit);
-        i += 2;
-        continue;
-      }
+      sink.Put(unit != 0 ? unit : kReplacement);
+      i += 2;
+      continue;
     }
     const char16_t single = tables.singleByte[byte];
     sink.Put(single != 0 ? single : kReplacement);
