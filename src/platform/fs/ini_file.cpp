@@ -2,6 +2,7 @@
 
 #include "platform/fs/path_mapping.h"
 #include "platform/fs/whole_file.h"
+#include "platform/kernel/ascii_case.h"
 #include "platform/kernel/gbk_tables.h"
 
 #include <array>
@@ -21,8 +22,6 @@ constexpr std::string_view kBlanks = " \t";
 
 bool IsLeadByte(char c) { return gbk::IsLeadByte(static_cast<std::uint8_t>(c)); }
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // Compares two GBK names, folding ASCII letters only. The second byte of a double-byte character
 // can look like an ASCII letter, so characters are stepped over whole and compared exactly.
 bool NamesMatch(std::string_view a, std::string_view b) {
@@ -31,7 +30,7 @@ bool NamesMatch(std::string_view a, std::string_view b) {
     if (IsLeadByte(a[i]) && i + 1 < a.size()) {
       if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
       ++i;
-    } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+    } else if (ToAsciiLower(a[i]) != ToAsciiLower(b[i])) {
       return false;
     }
   }
