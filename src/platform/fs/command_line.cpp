@@ -11,7 +11,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Copies the character at i (one or two bytes) to the argument and returns the position after it.
 std::size_t CopyCharacter(const Text& line, std::size_t i, Text& argument) {
-  const bool doubleByte = gbk::IsLeadByte(static_cast<std::uint8_t>(line[i])) && i + 1 < line.size();
+  const bool doubleByte =
+      gbk::IsLeadByte(static_cast<std::uint8_t>(line[i])) && i + 1 < line.size();
   argument.append(line, i, doubleByte ? 2 : 1);
   return i + (doubleByte ? 2 : 1);
 }

@@ -10,11 +10,14 @@ TEST(SplitCommandLine, FollowsWindowsQuotingRules) {
     Text line;
     TextArray expected;
   } cases[] = {
-      {"program alone", "Z:\\tmp\\xldld\\XLDld\\MiniTPFw.exe",
+      {"program alone",
+       "Z:\\tmp\\xldld\\XLDld\\MiniTPFw.exe",
        {"Z:\\tmp\\xldld\\XLDld\\MiniTPFw.exe"}},
-      {"quoted program with a blank", "\"C:\\Program Files\\x.exe\" -a",
+      {"quoted program with a blank",
+       "\"C:\\Program Files\\x.exe\" -a",
        {"C:\\Program Files\\x.exe", "-a"}},
-      {"program name keeps a backslash before its quote", "\"C:\\dir\\\"x y",
+      {"program name keeps a backslash before its quote",
+       "\"C:\\dir\\\"x y",
        {"C:\\dir\\", "x", "y"}},
       {"blanks and tabs separate", "  p \t a  b\t", {"p", "a", "b"}},
       {"quotes group", "p \"a b\" c", {"p", "a b", "c"}},
