@@ -49,8 +49,8 @@ void* BindOutsideFunction(const char* library, const char* exportName) {
   if (libraryName.empty())
     EndProgramWithError("无法找到指定DLL库文件中的输出命令“"_gbk + exportText + "”"_gbk);
   void* handle = LoadOutsideLibrary(libraryName);
-  void* address = handle != nullptr && !exportText.empty() ? dlsym(handle, exportText.c_str())
-                                                           : nullptr;
+  void* address =
+      handle != nullptr && !exportText.empty() ? dlsym(handle, exportText.c_str()) : nullptr;
   if (address == nullptr)
     EndProgramWithError("无法找到指定DLL库文件“"_gbk + libraryName + "”中的输出命令“"_gbk +
                         exportText + "”"_gbk);

@@ -86,18 +86,21 @@ TEST(OutsideFunction, FirstCallsFromManyThreadsAllBind) {
 
 TEST(OutsideFunctionDeathTest, EndsTheProgramWhenNothingIsFound) {
   SetDllLoadFolder(Windows(kBinary / "load-folder"));
-  const OutsideFunction<int()> missingExport{"sample.dll", "XL_Init"};
-  EXPECT_EXIT(missingExport(), testing::ExitedWithCode(255),
-              "^无法找到指定DLL库文件“sample.dll”中的输出命令“XL_Init”\n$");
-  const OutsideFunction<int()> missingLibrary{"xldl.dll", "XL_Init"};
-  EXPECT_EXIT(missingLibrary(), testing::ExitedWithCode(255),
-              "^无法找到指定DLL库文件“xldl.dll”中的输出命令“XL_Init”\n$");
-  const OutsideFunction<int()> refusedPath{"C:\\..\\sample.dll", "SampleVariant"};
-  EXPECT_EXIT(refusedPath(), testing::ExitedWithCode(255),
-              "中的输出命令“SampleVariant”");
-  const OutsideFunction<int()> noLibrary{"", "XL_Init"};
-  EXPECT_EXIT(noLibrary(), testing::ExitedWithCode(255),
-              "^无法找到指定DLL库文件中的输出命令“XL_Init”\n$");
+  const struct {
+    const char* library;
+    const char* exportName;
+    const char* message;
+  } cases[] = {
+      {"sample.dll", "XL_Init", "^无法找到指定DLL库文件“sample.dll”中的输出命令“XL_Init”\n$"},
+      {"xldl.dll", "XL_Init", "^无法找到指定DLL库文件“xldl.dll”中的输出命令“XL_Init”\n$"},
+      {"C:\\..\\sample.dll", "SampleVariant",
+       "^无法找到指定DLL库文件“C:.{4}sample.dll”中的输出命令“SampleVariant”\n$"},
+      {"", "XL_Init", "^无法找到指定DLL库文件中的输出命令“XL_Init”\n$"},
+  };
+  for (const auto& c : cases) {
+    const OutsideFunction<int()> function{c.library, c.exportName};
+    EXPECT_EXIT(function(), testing::ExitedWithCode(255), c.message) << c.library;
+  }
 }
 
 } // namespace
