@@ -55,7 +55,8 @@ fs::path SiblingName(const fs::path& target) {
 } // namespace
 
 std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxSize) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer; the type check follows.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat status {};
   if (!file.valid() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
       static_cast<std::uintmax_t>(status.st_size) > maxSize)

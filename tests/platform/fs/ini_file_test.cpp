@@ -65,9 +65,10 @@ TEST(ReadIniValue, FindsValuesAsWindowsProfilesDo) {
 TEST(ReadIniValue, GivesTheDefaultWithoutAFile) {
   testing_support::Sandbox sandbox;
   fs::create_directory(sandbox.dataDir() / "folder.ini");
+  ASSERT_EQ(mkfifo((sandbox.dataDir() / "pipe.ini").c_str(), 0600), 0);
   WriteFile(sandbox.dataDir() / "huge.ini", "[s]\n1=a\n" + std::string(5 * 1024 * 1024, ';'));
-  for (const char* path :
-       {"C:/cookies.ini", "C:\\folder.ini", "C:\\huge.ini", "D:\\x.ini", "", "C:\\..\\x.ini"}) {
+  for (const char* path : {"C:/cookies.ini", "C:\\folder.ini", "C:\\pipe.ini", "C:\\huge.ini",
+                           "D:\\x.ini", "", "C:\\..\\x.ini"}) {
     EXPECT_EQ(ReadIniValue(path, "s", "1", kCookie), kCookie) << path;
   }
 }
