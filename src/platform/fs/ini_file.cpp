@@ -163,8 +163,10 @@ bool IsWritableName(std::string_view name) {
 std::string EncodeValue(std::string_view value) {
   const bool blankEdged = !value.empty() && (kBlanks.find(value.front()) != std::string::npos ||
                                              kBlanks.find(value.back()) != std::string::npos);
-  if (blankEdged || IsQuoted(value)) return "\"" + std::string(value) + "\"";
-  return std::string(value);
+  if (!blankEdged && !IsQuoted(value)) return std::string(value);
+  std::string quoted(1, '"');
+  quoted.append(value).push_back('"');
+  return quoted;
 }
 
 std::string_view LineBreakOf(std::string_view content, const std::vector<Line>& lines) {
@@ -172,6 +174,15 @@ std::string_view LineBreakOf(std::string_view content, const std::vector<Line>& 
     if (line.next > line.end) return content.substr(line.end, line.next - line.end);
   }
   return "\r\n";
+}
+
+// The content with the bytes from begin to end replaced by the insertion.
+std::string Spliced(std::string_view content, std::size_t begin, std::size_t end,
+                    std::string_view insertion) {
+  std::string result;
+  result.reserve(content.size() - (end - begin) + insertion.size());
+  result.append(content.substr(0, begin)).append(insertion).append(content.substr(end));
+  return result;
 }
 
 std::string WithValue(std::string_view content, std::string_view section, std::string_view key,
@@ -182,21 +193,23 @@ std::string WithValue(std::string_view content, std::string_view section, std::s
   if (location.keyLine) {
     const Line& line = lines[*location.keyLine];
     const KeyLine keyLine = *ParseKeyLine(line.text);
-    return std::string(content.substr(0, line.begin + keyLine.valueBegin)) + encoded +
-           std::string(content.substr(line.begin + keyLine.valueEnd));
+    return Spliced(content, line.begin + keyLine.valueBegin, line.begin + keyLine.valueEnd,
+                   encoded);
   }
   const std::string_view lineBreak = LineBreakOf(content, lines);
-  const std::string entry = std::string(key) + "=" + encoded + std::string(lineBreak);
+  std::string insertion;
+  std::size_t at = content.size();
   if (location.lastLineOfSection) {
     const Line& last = lines[*location.lastLineOfSection];
-    const std::string gap = last.next == last.end ? std::string(lineBreak) : std::string();
-    return std::string(content.substr(0, last.next)) + gap + entry +
-           std::string(content.substr(last.next));
+    at = last.next;
+    if (last.next == last.end) insertion.append(lineBreak);
+  } else {
+    if (!content.empty() && content.back() != '\n' && content.back() != '\r')
+      insertion.append(lineBreak);
+    insertion.append("[").append(section).append("]").append(lineBreak);
   }
-  std::string result(content);
-  if (!result.empty() && result.back() != '\n' && result.back() != '\r') result += lineBreak;
-  result += "[" + std::string(section) + "]" + std::string(lineBreak) + entry;
-  return result;
+  insertion.append(key).append("=").append(encoded).append(lineBreak);
+  return Spliced(content, at, at, insertion);
 }
 
 } // namespace

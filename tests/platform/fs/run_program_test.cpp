@@ -28,7 +28,7 @@ protected:
 
   testing_support::Sandbox sandbox;
   const fs::path folder = sandbox.root();
-  const Text program = "\"" + ToWindowsPath(folder / "record args.sh") + "\"";
+  const Text program = Text(1, '"').append(ToWindowsPath(folder / "record args.sh")).append("\"");
 };
 
 TEST_F(RunProgramTest, PassesTheArgumentsWithoutAShell) {

@@ -53,7 +53,7 @@ TEST_F(ShellOpenTest, OpensAFolderByItsPosixPath) {
   const fs::path folder = sandbox.root() / "下载";
   fs::create_directory(folder);
   EXPECT_TRUE(ShellExecuteAction(SHELL_OPERATION_OPEN, ToWindowsPath(folder)));
-  EXPECT_EQ(OnlyRecord(), "[" + folder.string() + "]\n");
+  EXPECT_EQ(OnlyRecord(), std::string("[").append(folder.string()).append("]\n"));
 }
 
 TEST_F(ShellOpenTest, RefusesOtherOperationsAndMissingPaths) {
