@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -182,23 +183,29 @@ template <typename Sink> bool EncodeGbk(const char16_t* in, size_t length, Sink&
 }
 
 // Runs a conversion either as a size query (size 0) or into the caller's buffer, with the
-// Windows result and last-error rules.
+// Windows result and last-error rules. A result that an int cannot hold fails as too large.
 template <typename Unit, typename Convert>
 int RunConversion(Unit* destination, int destinationSize, Convert convert) {
+  size_t count;
   if (destinationSize == 0) {
     CountingSink<Unit> counter(nullptr, 0);
     convert(counter);
-    SetLastError(ERROR_SUCCESS);
-    return static_cast<int>(counter.count());
+    count = counter.count();
+  } else {
+    BufferSink<Unit> writer(destination, static_cast<size_t>(destinationSize));
+    convert(writer);
+    if (writer.overflowed()) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return 0;
+    }
+    count = writer.count();
   }
-  BufferSink<Unit> writer(destination, static_cast<size_t>(destinationSize));
-  convert(writer);
-  if (writer.overflowed()) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  if (count > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
   SetLastError(ERROR_SUCCESS);
-  return static_cast<int>(writer.count());
+  return static_cast<int>(count);
 }
 
 } // namespace

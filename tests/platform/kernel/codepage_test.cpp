@@ -12,8 +12,9 @@ namespace {
 std::u16string ToWide(UINT codePage, const std::string& bytes, int length) {
   const int needed = MultiByteToWideChar(codePage, 0, bytes.c_str(), length, nullptr, 0);
   std::u16string wide(static_cast<size_t>(needed), u'\0');
-  if (needed > 0)
+  if (needed > 0) {
     EXPECT_EQ(needed, MultiByteToWideChar(codePage, 0, bytes.c_str(), length, wide.data(), needed));
+  }
   return wide;
 }
 
@@ -22,9 +23,10 @@ std::string ToMultiByte(UINT codePage, const std::u16string& wide, BOOL* usedDef
   const int needed =
       WideCharToMultiByte(codePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<size_t>(needed), '\0');
-  if (needed > 0)
+  if (needed > 0) {
     EXPECT_EQ(needed, WideCharToMultiByte(codePage, 0, wide.data(), length, bytes.data(), needed,
                                           nullptr, usedDefault));
+  }
   return bytes;
 }
 
