@@ -162,7 +162,11 @@ HttpExchangeResult PerformHttpExchange(const HttpExchangeRequest& request) {
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, serverHeaders.get());
   curl_easy_setopt(handle, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
   curl_easy_setopt(handle, CURLOPT_PROXYHEADER, proxyHeaders.get());
-  if (request.userAgent) curl_easy_setopt(handle, CURLOPT_USERAGENT, request.userAgent->c_str());
+  // An agent cannot carry further header lines in: it ends at its first line break.
+  const std::string agent =
+      request.userAgent ? request.userAgent->substr(0, request.userAgent->find_first_of("\r\n"))
+                        : std::string();
+  if (request.userAgent) curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
 
   if (request.proxy) {
     const std::string proxyUrl = request.proxy->empty() ? "" : "http://" + *request.proxy;

@@ -1,10 +1,9 @@
 #include "platform/wininet/http_reader.h"
 
 #include "support/http_test_server.h"
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using testing_support::HttpTestServer;
 using testing_support::MakeResponse;
@@ -18,8 +17,11 @@ protected:
   // The reader goes through the environment's proxy; these tests want none.
   void SetUp() override {
     for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      unsetenv(name);
+      environment_.Unset(name);
   }
+
+private:
+  testing_support::ScopedEnvironment environment_;
 };
 
 TEST_F(HttpGetBytesTest, SendsOneHttp10GetAndReturnsAnyBody) {
