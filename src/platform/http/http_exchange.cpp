@@ -13,6 +13,8 @@ namespace http {
 namespace {
 
 constexpr long kMaxRedirects = 10;
+// Large receive blocks keep the calls per body few; libcurl's default is 16 KiB.
+constexpr long kReceiveBufferBytes = 256 * 1024;
 
 void InitialiseCurlOnce() {
   static std::once_flag once;
@@ -64,6 +66,7 @@ std::string CurlHeaderForm(const std::string& line) {
 }
 
 struct Receiver {
+  CURL* handle = nullptr;
   std::vector<std::string> headerLines;
   bool headersEnded = false;
   bool overBound = false;
@@ -80,8 +83,16 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
     receiver.headersEnded = false;
     receiver.body.clear();
   }
-  if (line.empty()) receiver.headersEnded = true;
-  else receiver.headerLines.emplace_back(line);
+  if (!line.empty()) {
+    receiver.headerLines.emplace_back(line);
+    return size * count;
+  }
+  receiver.headersEnded = true;
+  // Taking the announced length in one piece spares growing the body step by step.
+  curl_off_t announced = -1;
+  curl_easy_getinfo(receiver.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  if (announced > 0)
+    receiver.body.reserve(std::min(static_cast<std::size_t>(announced), kMaxBodyBytes));
   return size * count;
 }
 
@@ -123,6 +134,7 @@ HttpExchangeResult PerformHttpExchange(const HttpExchangeRequest& request) {
   if (!easy) return result;
   CURL* handle = easy.get();
   Receiver receiver;
+  receiver.handle = handle;
 
   curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -200,6 +212,7 @@ HttpExchangeResult PerformHttpExchange(const HttpExchangeRequest& request) {
 
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine);
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &receiver);
+  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &receiver);
 
