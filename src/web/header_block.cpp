@@ -1,6 +1,7 @@
 #include "web/header_block.h"
 
 #include "text/characters.h"
+#include "text/cutting.h"
 #include "text/letter_case.h"
 #include "text/search.h"
 #include "text/slicing.h"
@@ -49,4 +50,11 @@ Text HeaderLineName(const Text& line) {
 Text HeaderLineValue(const Text& line) {
   const int colon = FindText(line, ":");
   return colon == -1 ? Text() : TrimSpaces(TextMid(line, colon + 1, TextLength(line)));
+}
+
+Text HeaderValueByName(const Text& headerText, const Text& name) {
+  for (const Text& line : SplitText(headerText, kLineBreak)) {
+    if (TextLeft(line, TextLength(name)) == name) return TextRightOfLast(line, name + ": ");
+  }
+  return {};
 }

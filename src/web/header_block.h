@@ -14,3 +14,8 @@ Text CapitalizeFirst(const Text& text);
 // The trimmed text before / after the line's first ":"; the empty text when there is none.
 Text HeaderLineName(const Text& line);
 Text HeaderLineValue(const Text& line);
+
+// The first line of `headerText` (split at CR LF) that begins with `name` decides: the text behind
+// the last occurrence of name followed by ": " in it, or empty when it holds none. Empty when no
+// line begins with the name. Letter case must match.
+Text HeaderValueByName(const Text& headerText, const Text& name);
