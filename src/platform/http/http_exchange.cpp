@@ -1,5 +1,7 @@
 #include "platform/http/http_exchange.h"
 
+#include "platform/http/ascii_case.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -47,11 +49,7 @@ std::string_view Trim(std::string_view text) {
 bool NameIs(std::string_view line, std::string_view name) {
   const auto colon = line.find(':');
   if (colon == std::string_view::npos) return false;
-  const std::string_view lineName = Trim(line.substr(0, colon));
-  return std::equal(lineName.begin(), lineName.end(), name.begin(), name.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  });
+  return EqualsIgnoringAsciiCase(Trim(line.substr(0, colon)), name);
 }
 
 bool AnyLineNamed(const std::vector<std::string>& lines, std::string_view name) {

@@ -1,19 +1,10 @@
 #include "platform/http/proxy_list.h"
 
+#include "platform/http/ascii_case.h"
+
 #include <algorithm>
 
 namespace http {
-
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
-} // namespace
 
 std::string ProxyForScheme(std::string_view proxyList, std::string_view scheme) {
   std::string forAll;
@@ -26,7 +17,7 @@ std::string ProxyForScheme(std::string_view proxyList, std::string_view scheme) 
     const auto equals = entry.find('=');
     if (equals == std::string_view::npos) {
       if (forAll.empty()) forAll = entry;
-    } else if (EqualsIgnoringCase(entry.substr(0, equals), scheme)) {
+    } else if (EqualsIgnoringAsciiCase(entry.substr(0, equals), scheme)) {
       return std::string(entry.substr(equals + 1));
     }
   }

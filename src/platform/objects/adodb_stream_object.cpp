@@ -1,6 +1,7 @@
 #include "platform/objects/adodb_stream_object.h"
 
 #include "platform/com/dispatch.h"
+#include "platform/http/ascii_case.h"
 #include "platform/objects/dispatch_arguments.h"
 
 #include <iconv.h>
@@ -11,8 +12,6 @@
 
 namespace {
 
-using objects::SameMemberName;
-
 constexpr std::int32_t kTypeBinary = 1;
 constexpr std::int32_t kTypeText = 2;
 constexpr std::int32_t kReadAll = -1;
@@ -22,7 +21,7 @@ constexpr HRESULT kNotAllowed = static_cast<HRESULT>(0x800A0E7D);
 // The iconv name of a charset; "Unicode" is ADO's name for UTF-16LE.
 std::string IconvName(const std::u16string& charset) {
   std::string name(charset.begin(), charset.end());
-  return SameMemberName(name, "Unicode") ? "UTF-16LE" : name;
+  return http::EqualsIgnoringAsciiCase(name, "Unicode") ? "UTF-16LE" : name;
 }
 
 bool IsCharsetName(const std::u16string& charset) {
@@ -74,19 +73,21 @@ public:
                  Variant& result) override {
     result = std::monostate{};
     const bool isPut = kind == DispatchKind::PropertyPut;
-    if (SameMemberName(name, "Type")) return isPut ? PutType(arguments) : Get(type_, result);
-    if (SameMemberName(name, "Mode")) return isPut ? PutMode(arguments) : Get(mode_, result);
-    if (SameMemberName(name, "Position"))
+    if (http::EqualsIgnoringAsciiCase(name, "Type"))
+      return isPut ? PutType(arguments) : Get(type_, result);
+    if (http::EqualsIgnoringAsciiCase(name, "Mode"))
+      return isPut ? PutMode(arguments) : Get(mode_, result);
+    if (http::EqualsIgnoringAsciiCase(name, "Position"))
       return isPut ? PutPosition(arguments) : Get(static_cast<std::int32_t>(position_), result);
-    if (SameMemberName(name, "Charset")) {
+    if (http::EqualsIgnoringAsciiCase(name, "Charset")) {
       if (!isPut) return Get(charset_, result);
       return PutCharset(arguments);
     }
     if (isPut) return DISP_E_MEMBERNOTFOUND;
-    if (SameMemberName(name, "Open")) return Open();
-    if (SameMemberName(name, "Write")) return Write(arguments);
-    if (SameMemberName(name, "ReadText")) return ReadText(arguments, result);
-    if (SameMemberName(name, "Close")) return Close();
+    if (http::EqualsIgnoringAsciiCase(name, "Open")) return Open();
+    if (http::EqualsIgnoringAsciiCase(name, "Write")) return Write(arguments);
+    if (http::EqualsIgnoringAsciiCase(name, "ReadText")) return ReadText(arguments, result);
+    if (http::EqualsIgnoringAsciiCase(name, "Close")) return Close();
     return DISP_E_MEMBERNOTFOUND;
   }
 
@@ -96,46 +97,36 @@ private:
     return S_OK;
   }
 
-  static const Variant* PutValue(std::span<const Variant> arguments) {
-    return arguments.size() == 1 ? &arguments[0] : nullptr;
-  }
-
   HRESULT PutType(std::span<const Variant> arguments) {
-    const Variant* value = PutValue(arguments);
-    if (value == nullptr) return DISP_E_BADPARAMCOUNT;
-    const auto type = objects::IntegerArgument(*value);
-    if (!type) return DISP_E_TYPEMISMATCH;
-    if (*type != kTypeBinary && *type != kTypeText) return E_INVALIDARG;
+    std::int32_t type;
+    if (const HRESULT read = objects::IntegerPutValue(arguments, type); FAILED(read)) return read;
+    if (type != kTypeBinary && type != kTypeText) return E_INVALIDARG;
     if (position_ != 0) return kNotAllowed;
-    type_ = *type;
+    type_ = type;
     return S_OK;
   }
 
   HRESULT PutMode(std::span<const Variant> arguments) {
-    const Variant* value = PutValue(arguments);
-    if (value == nullptr) return DISP_E_BADPARAMCOUNT;
-    const auto mode = objects::IntegerArgument(*value);
-    if (!mode) return DISP_E_TYPEMISMATCH;
+    std::int32_t mode;
+    if (const HRESULT read = objects::IntegerPutValue(arguments, mode); FAILED(read)) return read;
     if (open_) return kNotAllowed;
-    mode_ = *mode;
+    mode_ = mode;
     return S_OK;
   }
 
   HRESULT PutPosition(std::span<const Variant> arguments) {
-    const Variant* value = PutValue(arguments);
-    if (value == nullptr) return DISP_E_BADPARAMCOUNT;
-    const auto position = objects::IntegerArgument(*value);
-    if (!position) return DISP_E_TYPEMISMATCH;
+    std::int32_t position;
+    if (const HRESULT read = objects::IntegerPutValue(arguments, position); FAILED(read))
+      return read;
     if (!open_) return kNotAllowed;
-    if (*position < 0 || static_cast<std::size_t>(*position) > data_.size()) return E_INVALIDARG;
-    position_ = static_cast<std::size_t>(*position);
+    if (position < 0 || static_cast<std::size_t>(position) > data_.size()) return E_INVALIDARG;
+    position_ = static_cast<std::size_t>(position);
     return S_OK;
   }
 
   HRESULT PutCharset(std::span<const Variant> arguments) {
-    const Variant* value = PutValue(arguments);
-    if (value == nullptr) return DISP_E_BADPARAMCOUNT;
-    const auto charset = objects::StringArgument(*value);
+    if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
+    const auto charset = objects::StringArgument(arguments[0]);
     if (!charset) return DISP_E_TYPEMISMATCH;
     if (!IsCharsetName(*charset) || !Converter(IconvName(*charset)).Usable()) return E_INVALIDARG;
     charset_ = *charset;

@@ -1,6 +1,7 @@
 #include "platform/objects/winhttp_request_object.h"
 
 #include "platform/com/dispatch.h"
+#include "platform/http/ascii_case.h"
 #include "platform/http/header_lines.h"
 #include "platform/http/http_exchange.h"
 #include "platform/http/phase_timeouts.h"
@@ -20,7 +21,6 @@
 namespace {
 
 using objects::ArgumentAt;
-using objects::SameMemberName;
 
 // Failures as the object reports them: the WinHTTP error in an HRESULT.
 constexpr HRESULT kInvalidUrl = static_cast<HRESULT>(0x80072EE5);
@@ -46,17 +46,20 @@ public:
                  Variant& result) override {
     result = std::monostate{};
     const bool isCall = kind != DispatchKind::PropertyPut;
-    if (isCall && SameMemberName(name, "SetTimeouts")) return SetTimeouts(arguments);
-    if (isCall && SameMemberName(name, "SetProxy")) return SetProxy(arguments);
-    if (isCall && SameMemberName(name, "Open")) return Open(arguments);
-    if (!isCall && SameMemberName(name, "Option")) return PutOption(arguments);
-    if (isCall && SameMemberName(name, "SetCredentials")) return SetCredentials(arguments);
-    if (isCall && SameMemberName(name, "SetRequestHeader")) return SetRequestHeader(arguments);
-    if (isCall && SameMemberName(name, "Send")) return Send(arguments);
-    if (isCall && SameMemberName(name, "ResponseBody")) return ResponseBody(result);
-    if (isCall && SameMemberName(name, "GetAllResponseHeaders")) return AllHeaders(result);
-    if (isCall && SameMemberName(name, "Status")) return Status(result);
-    if (isCall && SameMemberName(name, "StatusText")) return StatusText(result);
+    if (isCall && http::EqualsIgnoringAsciiCase(name, "SetTimeouts")) return SetTimeouts(arguments);
+    if (isCall && http::EqualsIgnoringAsciiCase(name, "SetProxy")) return SetProxy(arguments);
+    if (isCall && http::EqualsIgnoringAsciiCase(name, "Open")) return Open(arguments);
+    if (!isCall && http::EqualsIgnoringAsciiCase(name, "Option")) return PutOption(arguments);
+    if (isCall && http::EqualsIgnoringAsciiCase(name, "SetCredentials"))
+      return SetCredentials(arguments);
+    if (isCall && http::EqualsIgnoringAsciiCase(name, "SetRequestHeader"))
+      return SetRequestHeader(arguments);
+    if (isCall && http::EqualsIgnoringAsciiCase(name, "Send")) return Send(arguments);
+    if (isCall && http::EqualsIgnoringAsciiCase(name, "ResponseBody")) return ResponseBody(result);
+    if (isCall && http::EqualsIgnoringAsciiCase(name, "GetAllResponseHeaders"))
+      return AllHeaders(result);
+    if (isCall && http::EqualsIgnoringAsciiCase(name, "Status")) return Status(result);
+    if (isCall && http::EqualsIgnoringAsciiCase(name, "StatusText")) return StatusText(result);
     return DISP_E_MEMBERNOTFOUND;
   }
 
@@ -166,8 +169,9 @@ private:
         value->find_first_of(u"\r\n") != std::u16string::npos)
       return E_INVALIDARG;
     std::string nameBytes = http::ToUtf8(*name);
-    std::erase_if(headers_,
-                  [&](const auto& header) { return SameMemberName(header.first, nameBytes); });
+    std::erase_if(headers_, [&](const auto& header) {
+      return http::EqualsIgnoringAsciiCase(header.first, nameBytes);
+    });
     headers_.emplace_back(std::move(nameBytes), http::ToUtf8(*value));
     return S_OK;
   }

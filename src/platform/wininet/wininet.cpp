@@ -4,6 +4,7 @@
 #include "platform/http/header_lines.h"
 #include "platform/http/http_exchange.h"
 #include "platform/http/proxy_list.h"
+#include "platform/http/received_response.h"
 #include "platform/http/request_url.h"
 #include "platform/kernel/last_error.h"
 
@@ -22,46 +23,30 @@ constexpr long kConnectTimeoutMs = 60'000;
 constexpr long kStallTimeoutMs = 60'000;
 constexpr DWORD kToTerminatingZero = 0xFFFFFFFF;
 
-struct InternetObject {
-  virtual ~InternetObject() = default;
-};
-
-struct Session : InternetObject {
+struct Session : http::HandleObject {
   std::optional<std::string> agent;
   DWORD accessType = INTERNET_OPEN_TYPE_DIRECT;
   std::string proxyList;
 };
 
-struct Connection : InternetObject {
+struct Connection : http::HandleObject {
   std::shared_ptr<Session> session;
   std::string host;
   INTERNET_PORT port = 0;
 };
 
-struct Request : InternetObject {
+struct Request : http::HandleObject {
   std::shared_ptr<Connection> connection;
   std::string verb;
   std::string path;
   bool http10 = false;
   DWORD flags = 0;
-  std::optional<http::HttpExchangeResult> response;
-  std::size_t readPosition = 0;
+  std::optional<http::ReceivedResponse> response;
 };
 
-http::HandleTable<InternetObject>& Handles() {
-  static http::HandleTable<InternetObject> handles;
+http::HandleTable& Handles() {
+  static http::HandleTable handles;
   return handles;
-}
-
-template <typename Object> std::shared_ptr<Object> FindHandle(HINTERNET handle) {
-  auto object = std::dynamic_pointer_cast<Object>(Handles().Find(handle));
-  if (!object) SetLastError(ERROR_INVALID_HANDLE);
-  return object;
-}
-
-HINTERNET Fail(DWORD error) {
-  SetLastError(error);
-  return nullptr;
 }
 
 std::optional<std::string> Proxy(const Session& session, bool secure) {
@@ -82,7 +67,7 @@ HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR, DW
                          accessType == INTERNET_OPEN_TYPE_DIRECT ||
                          accessType == INTERNET_OPEN_TYPE_PROXY;
   if (!knownType || flags != 0 || (accessType == INTERNET_OPEN_TYPE_PROXY && proxy == nullptr))
-    return Fail(ERROR_INVALID_PARAMETER);
+    return http::FailHandle(ERROR_INVALID_PARAMETER);
   auto session = std::make_shared<Session>();
   if (agent != nullptr) session->agent = agent;
   session->accessType = accessType;
@@ -92,11 +77,11 @@ HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR, DW
 
 HINTERNET InternetConnectA(HINTERNET sessionHandle, LPCSTR serverName, INTERNET_PORT serverPort,
                            LPCSTR userName, LPCSTR password, DWORD service, DWORD, DWORD_PTR) {
-  auto session = FindHandle<Session>(sessionHandle);
+  auto session = Handles().Find<Session>(sessionHandle);
   if (!session) return nullptr;
   if (serverName == nullptr || *serverName == '\0' || userName != nullptr || password != nullptr ||
       service != INTERNET_SERVICE_HTTP)
-    return Fail(ERROR_INVALID_PARAMETER);
+    return http::FailHandle(ERROR_INVALID_PARAMETER);
   auto connection = std::make_shared<Connection>();
   connection->session = std::move(session);
   connection->host = serverName;
@@ -107,12 +92,12 @@ HINTERNET InternetConnectA(HINTERNET sessionHandle, LPCSTR serverName, INTERNET_
 HINTERNET HttpOpenRequestA(HINTERNET connectionHandle, LPCSTR verb, LPCSTR objectName,
                            LPCSTR version, LPCSTR referrer, LPCSTR* acceptTypes, DWORD flags,
                            DWORD_PTR) {
-  auto connection = FindHandle<Connection>(connectionHandle);
+  auto connection = Handles().Find<Connection>(connectionHandle);
   if (!connection) return nullptr;
   const std::string_view versionText = version == nullptr ? "HTTP/1.1" : version;
   if ((versionText != "HTTP/1.1" && versionText != "HTTP/1.0") || referrer != nullptr ||
       acceptTypes != nullptr)
-    return Fail(ERROR_INVALID_PARAMETER);
+    return http::FailHandle(ERROR_INVALID_PARAMETER);
   auto request = std::make_shared<Request>();
   request->connection = std::move(connection);
   request->verb = verb == nullptr || *verb == '\0' ? "GET" : verb;
@@ -123,10 +108,7 @@ HINTERNET HttpOpenRequestA(HINTERNET connectionHandle, LPCSTR verb, LPCSTR objec
 }
 
 BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID, DWORD) {
-  if (!Handles().Find(handle)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (!Handles().Find(handle)) return FALSE;
   SetLastError(option == INTERNET_OPTION_SECURITY_FLAGS ? ERROR_INTERNET_OPTION_NOT_SETTABLE
                                                         : ERROR_INTERNET_INVALID_OPTION);
   return FALSE;
@@ -134,7 +116,7 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID, DWORD) {
 
 BOOL HttpSendRequestA(HINTERNET requestHandle, LPCSTR headers, DWORD headersLength, LPVOID optional,
                       DWORD optionalLength) {
-  auto request = FindHandle<Request>(requestHandle);
+  auto request = Handles().Find<Request>(requestHandle);
   if (!request) return FALSE;
   const Connection& connection = *request->connection;
   const bool secure = (request->flags & INTERNET_FLAG_SECURE) != 0;
@@ -142,12 +124,8 @@ BOOL HttpSendRequestA(HINTERNET requestHandle, LPCSTR headers, DWORD headersLeng
                        ? connection.port
                        : (secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
   request->response.reset();
-  request->readPosition = 0;
   const auto url = http::BuildRequestUrl(secure, connection.host, port, request->path);
-  if (!url) {
-    SetLastError(ERROR_INTERNET_CANNOT_CONNECT);
-    return FALSE;
-  }
+  if (!url) return http::FailCall(ERROR_INTERNET_CANNOT_CONNECT);
 
   http::HttpExchangeRequest exchange;
   exchange.url = *url;
@@ -178,49 +156,32 @@ BOOL HttpSendRequestA(HINTERNET requestHandle, LPCSTR headers, DWORD headersLeng
     SetLastError(ERROR_INTERNET_CONNECTION_ABORTED);
     return FALSE;
   default:
-    request->response = std::move(result);
+    request->response.emplace(std::move(result));
     return TRUE;
   }
 }
 
 BOOL InternetReadFile(HINTERNET requestHandle, LPVOID buffer, DWORD bytesToRead,
                       LPDWORD bytesRead) {
-  auto request = FindHandle<Request>(requestHandle);
+  auto request = Handles().Find<Request>(requestHandle);
   if (!request) return FALSE;
-  if (bytesRead == nullptr || (buffer == nullptr && bytesToRead > 0)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (bytesRead == nullptr || (buffer == nullptr && bytesToRead > 0))
+    return http::FailCall(ERROR_INVALID_PARAMETER);
   *bytesRead = 0;
-  if (!request->response) {
-    SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
-    return FALSE;
-  }
-  const Bytes& body = request->response->body;
-  const std::size_t count = std::min<std::size_t>(bytesToRead, body.size() - request->readPosition);
-  if (count == 0 && request->response->outcome == http::ExchangeOutcome::CutOff) {
-    SetLastError(ERROR_INTERNET_CONNECTION_RESET);
-    return FALSE;
-  }
-  if (count > 0) std::memcpy(buffer, body.data() + request->readPosition, count);
-  request->readPosition += count;
-  *bytesRead = static_cast<DWORD>(count);
+  if (!request->response) return http::FailCall(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  if (request->response->ReadUpToTheBreak()) return http::FailCall(ERROR_INTERNET_CONNECTION_RESET);
+  *bytesRead = static_cast<DWORD>(request->response->Read(buffer, bytesToRead));
   return TRUE;
 }
 
 BOOL HttpQueryInfoA(HINTERNET requestHandle, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength,
                     LPDWORD) {
-  auto request = FindHandle<Request>(requestHandle);
+  auto request = Handles().Find<Request>(requestHandle);
   if (!request) return FALSE;
-  if (infoLevel != HTTP_QUERY_RAW_HEADERS_CRLF || bufferLength == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (!request->response) {
-    SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
-    return FALSE;
-  }
-  const std::string raw = http::JoinRawHeaders(request->response->headerLines);
+  if (infoLevel != HTTP_QUERY_RAW_HEADERS_CRLF || bufferLength == nullptr)
+    return http::FailCall(ERROR_INVALID_PARAMETER);
+  if (!request->response) return http::FailCall(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  const std::string raw = http::JoinRawHeaders(request->response->Result().headerLines);
   if (buffer == nullptr || *bufferLength < raw.size() + 1) {
     *bufferLength = static_cast<DWORD>(raw.size() + 1);
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -231,10 +192,4 @@ BOOL HttpQueryInfoA(HINTERNET requestHandle, DWORD infoLevel, LPVOID buffer, LPD
   return TRUE;
 }
 
-BOOL InternetCloseHandle(HINTERNET handle) {
-  if (!Handles().Remove(handle)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  return TRUE;
-}
+BOOL InternetCloseHandle(HINTERNET handle) { return Handles().Remove(handle) ? TRUE : FALSE; }
