@@ -24,9 +24,8 @@ void AddButtons(QDialog& dialog, QVBoxLayout& layout, const TextArray& captions)
     auto* button = new QPushButton(GbkToQString(captions[i]), &dialog);
     button->setAutoDefault(false);
     const int result = static_cast<int>(i) + 1;
-    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, result] {
-      dialog.done(result);
-    });
+    QObject::connect(button, &QPushButton::clicked, &dialog,
+                     [&dialog, result] { dialog.done(result); });
     row->addWidget(button);
   }
   layout.addLayout(row);

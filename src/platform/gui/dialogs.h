@@ -5,10 +5,10 @@
 #include "platform/kernel/text_types.h"
 
 struct MessageDialog {
-  Text title;
-  Text message;
-  TextArray buttons; // none: the box has no buttons and is closed with its frame
-  Text checkBox; // empty: no check box
+  Text title{};
+  Text message{};
+  TextArray buttons{}; // none: the box has no buttons and is closed with its frame
+  Text checkBox{};     // empty: no check box
   bool checkBoxTicked = false;
 };
 
@@ -17,11 +17,11 @@ struct MessageDialog {
 int ShowMessageDialog(const MessageDialog& dialog);
 
 struct InputDialog {
-  Bytes icon;
-  Text title;
-  Text prompt;
-  TextArray buttons;
-  Text initialText;
+  Bytes icon{};
+  Text title{};
+  Text prompt{};
+  TextArray buttons{};
+  Text initialText{};
 };
 
 // The number of the button pressed, counted from 1; 0 when the box is closed otherwise. The text

@@ -16,8 +16,8 @@ void PictureBox::SetPicture(const Bytes& bytes) {
 void PictureBox::paintEvent(QPaintEvent*) {
   if (image_.isNull()) return;
   QSize shown = image_.size().scaled(size(), Qt::KeepAspectRatio);
-  const QRect target((width() - shown.width()) / 2, (height() - shown.height()) / 2,
-                     shown.width(), shown.height());
+  const QRect target((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(),
+                     shown.height());
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(target, image_);

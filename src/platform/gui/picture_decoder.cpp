@@ -8,8 +8,8 @@
 #include <jpeglib.h>
 
 #include <algorithm>
-#include <vector>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -39,9 +39,9 @@ QImage DecodePng(const Bytes& bytes) {
   image.format = PNG_FORMAT_RGBA;
   QImage result(static_cast<int>(image.width), static_cast<int>(image.height),
                 QImage::Format_RGBA8888);
-  if (result.isNull() || png_image_finish_read(&image, nullptr, result.bits(),
-                                               static_cast<png_int_32>(result.bytesPerLine()),
-                                               nullptr) == 0) {
+  if (result.isNull() ||
+      png_image_finish_read(&image, nullptr, result.bits(),
+                            static_cast<png_int_32>(result.bytesPerLine()), nullptr) == 0) {
     png_image_free(&image);
     return {};
   }

@@ -220,7 +220,8 @@ PropertyValue RuntimeWindow::GetProperty(std::string_view name, int number) cons
     return {};
   }
   if (control->kind == ControlKind::Timer) {
-    if (number == property::kText) return control->timer->isActive() ? control->timer->interval() : 0;
+    if (number == property::kText)
+      return control->timer->isActive() ? control->timer->interval() : 0;
     return {};
   }
   if (control->kind == ControlKind::CommonDialog) {

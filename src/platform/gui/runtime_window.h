@@ -58,7 +58,7 @@ private:
     QWidget* widget = nullptr;
     QTimer* timer = nullptr;
     QAction* action = nullptr;
-    Text text; // labels and buttons give back exactly the text they were given
+    Text text;  // labels and buttons give back exactly the text they were given
     Bytes icon; // the window's or the frame's icon
     std::int32_t colour = 0;
     CommonDialog dialog;

@@ -14,9 +14,11 @@ std::map<std::string, RuntimeWindow*, std::less<>>& Windows() {
   return windows;
 }
 
+bool messageLoopRunning = false;
+
 } // namespace
 
-RuntimeWindow* OpenRuntimeWindow(const WindowDefinition& definition) {
+RuntimeWindow* OpenRuntimeWindow(const WindowDefinition& definition, bool modal) {
   if (Windows().contains(definition.name)) return nullptr;
   auto* window = new RuntimeWindow(definition);
   if (!window->valid()) {
@@ -26,12 +28,15 @@ RuntimeWindow* OpenRuntimeWindow(const WindowDefinition& definition) {
   Windows()[definition.name] = window;
   window->closed = [name = definition.name] {
     Windows().erase(name);
-    // The message loop ends with the last window.
-    if (Windows().empty()) QCoreApplication::exit(0);
+    // The message loop ends with the last window. Qt's exit also ends every nested loop and
+    // keeps new ones from running, so it is only asked for while the message loop runs.
+    if (Windows().empty() && messageLoopRunning) QCoreApplication::exit(0);
   };
   window->Raise(definition.name, ControlEvent::Created);
   // The created handler may already have closed it.
-  if (FindRuntimeWindow(definition.name) == window) window->show();
+  if (FindRuntimeWindow(definition.name) != window) return window;
+  if (modal) window->setWindowModality(Qt::ApplicationModal);
+  window->show();
   return window;
 }
 
@@ -40,4 +45,9 @@ RuntimeWindow* FindRuntimeWindow(std::string_view name) {
   return found == Windows().end() ? nullptr : found->second;
 }
 
-bool AnyRuntimeWindowOpen() { return !Windows().empty(); }
+void RunUntilLastWindowCloses() {
+  if (Windows().empty()) return;
+  messageLoopRunning = true;
+  QCoreApplication::exec();
+  messageLoopRunning = false;
+}

@@ -68,10 +68,9 @@ void RegisterExitRoutine(void (*routine)()) {
 bool LoadWindow(const WindowDefinition& window, bool modal) {
   bool opened = false;
   RunOnGuiThread([&] {
-    QPointer<RuntimeWindow> created = OpenRuntimeWindow(window);
+    QPointer<RuntimeWindow> created = OpenRuntimeWindow(window, modal);
     opened = created != nullptr;
     if (!opened || !modal) return;
-    created->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     QObject::connect(created.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
     if (FindRuntimeWindow(window.name) == created) loop.exec();
@@ -80,7 +79,7 @@ bool LoadWindow(const WindowDefinition& window, bool modal) {
 }
 
 void RunMessageLoop() {
-  if (AnyRuntimeWindowOpen()) QApplication::exec();
+  RunUntilLastWindowCloses();
   CloseGuiThreadCalls();
   std::lock_guard lock(Exits().mutex);
   Exits().loopEnded = true;
