@@ -79,8 +79,10 @@ void KeyCap(QPainter& painter, const QRectF& box, int pixels) {
 
 // Title bar with one tab, and the toolbar with the address field; gives the address field.
 QRectF BrowserTop(QPainter& painter, const QRectF& window, double scale, const QString& tab) {
-  Fill(painter, QRectF(window.left(), window.top(), window.width(), 40 * scale), QColor(0xDE, 0xE1, 0xE6));
-  const QRectF tabBox(window.left() + 12 * scale, window.top() + 6 * scale, 240 * scale, 34 * scale);
+  Fill(painter, QRectF(window.left(), window.top(), window.width(), 40 * scale),
+       QColor(0xDE, 0xE1, 0xE6));
+  const QRectF tabBox(window.left() + 12 * scale, window.top() + 6 * scale, 240 * scale,
+                      34 * scale);
   painter.setPen(Qt::NoPen);
   painter.setBrush(Qt::white);
   painter.drawRoundedRect(tabBox, 8 * scale, 8 * scale);
@@ -111,15 +113,17 @@ SiteHeader SitePage(QPainter& painter, const QRectF& page, double scale, int col
   const QRectF header(page.left(), page.top(), page.width(), 56 * scale);
   Fill(painter, header, QColor(0xFA, 0xFB, 0xFC));
   Write(painter, QRectF(header.left() + 18 * scale, header.top(), 120 * scale, header.height()),
-        QStringLiteral("bilibili"), static_cast<int>(26 * scale), kAccent, Qt::AlignLeft | Qt::AlignVCenter,
-        true);
+        QStringLiteral("bilibili"), static_cast<int>(26 * scale), kAccent,
+        Qt::AlignLeft | Qt::AlignVCenter, true);
   Write(painter, QRectF(header.left() + 150 * scale, header.top(), 220 * scale, header.height()),
         QStringLiteral("首页   番剧   直播"), static_cast<int>(15 * scale));
   SiteHeader marks;
-  marks.homeLink = QRectF(header.right() - 210 * scale, header.top() + 14 * scale, 90 * scale, 28 * scale);
+  marks.homeLink =
+      QRectF(header.right() - 210 * scale, header.top() + 14 * scale, 90 * scale, 28 * scale);
   Write(painter, marks.homeLink, QStringLiteral("我的主页"), static_cast<int>(15 * scale), kText,
         Qt::AlignCenter);
-  marks.face = QRectF(header.right() - 90 * scale, header.top() + 8 * scale, 40 * scale, 40 * scale);
+  marks.face =
+      QRectF(header.right() - 90 * scale, header.top() + 8 * scale, 40 * scale, 40 * scale);
   painter.setPen(Qt::NoPen);
   painter.setBrush(kPink);
   painter.drawEllipse(marks.face);
@@ -138,8 +142,10 @@ SiteHeader SitePage(QPainter& painter, const QRectF& page, double scale, int col
       painter.setBrush(QColor(0xE3, 0xE7, 0xEB));
       painter.drawRoundedRect(cover, 6 * scale, 6 * scale);
       painter.setBrush(QColor(0xCF, 0xD5, 0xDB));
-      painter.drawRect(QRectF(card.left(), cover.bottom() + 10 * scale, card.width() * 0.9, 9 * scale));
-      painter.drawRect(QRectF(card.left(), cover.bottom() + 26 * scale, card.width() * 0.6, 9 * scale));
+      painter.drawRect(
+          QRectF(card.left(), cover.bottom() + 10 * scale, card.width() * 0.9, 9 * scale));
+      painter.drawRect(
+          QRectF(card.left(), cover.bottom() + 26 * scale, card.width() * 0.6, 9 * scale));
     }
   }
   return marks;
@@ -171,8 +177,8 @@ QRectF Table(QPainter& painter, const QRectF& box, double scale, const QString& 
     }
     painter.setPen(QPen(QColor(0xE6, 0xE8, 0xEA), 1));
     painter.drawLine(line.bottomLeft(), line.bottomRight());
-    Write(painter, QRectF(line.left() + 8 * scale, line.top(), split - line.left(), height), row.name,
-          static_cast<int>(14 * scale));
+    Write(painter, QRectF(line.left() + 8 * scale, line.top(), split - line.left(), height),
+          row.name, static_cast<int>(14 * scale));
     Write(painter, QRectF(split + 8 * scale, line.top(), line.right() - split - 8 * scale, height),
           row.value, static_cast<int>(14 * scale));
     ++index;
@@ -183,8 +189,8 @@ QRectF Table(QPainter& painter, const QRectF& box, double scale, const QString& 
 }
 
 // A tab strip; gives the box of the active tab.
-QRectF Tabs(QPainter& painter, const QRectF& strip, double scale, std::initializer_list<QString> names,
-            int active) {
+QRectF Tabs(QPainter& painter, const QRectF& strip, double scale,
+            std::initializer_list<QString> names, int active) {
   Fill(painter, strip, kPanel);
   double x = strip.left() + 10 * scale;
   QRectF activeBox;
@@ -195,11 +201,12 @@ QRectF Tabs(QPainter& painter, const QRectF& strip, double scale, std::initializ
     const QRectF tab(x, strip.top(), width, strip.height());
     if (index == active) {
       Fill(painter, tab, Qt::white);
-      Fill(painter, QRectF(tab.left(), tab.bottom() - 3 * scale, tab.width(), 3 * scale), QColor(0x1A, 0x73, 0xE8));
+      Fill(painter, QRectF(tab.left(), tab.bottom() - 3 * scale, tab.width(), 3 * scale),
+           QColor(0x1A, 0x73, 0xE8));
       activeBox = tab;
     }
-    Write(painter, tab, name, static_cast<int>(15 * scale), index == active ? QColor(0x1A, 0x73, 0xE8) : kText,
-          Qt::AlignCenter);
+    Write(painter, tab, name, static_cast<int>(15 * scale),
+          index == active ? QColor(0x1A, 0x73, 0xE8) : kText, Qt::AlignCenter);
     x += width;
     ++index;
   }
@@ -232,11 +239,11 @@ QImage ChromeHelp() {
   Fill(painter, tools, Qt::white);
   painter.setPen(QPen(kFrame, 2));
   painter.drawLine(tools.topLeft(), tools.bottomLeft());
-  const QRectF network = Tabs(painter, QRectF(tools.left(), tools.top(), tools.width(), 40), 1.0,
-                              {QStringLiteral("Elements"), QStringLiteral("Console"),
-                               QStringLiteral("Sources"), QStringLiteral("Network"),
-                               QStringLiteral("Application")},
-                              3);
+  const QRectF network =
+      Tabs(painter, QRectF(tools.left(), tools.top(), tools.width(), 40), 1.0,
+           {QStringLiteral("Elements"), QStringLiteral("Console"), QStringLiteral("Sources"),
+            QStringLiteral("Network"), QStringLiteral("Application")},
+           3);
   const QRectF toolbar(tools.left(), tools.top() + 40, tools.width(), 38);
   Fill(painter, toolbar, Qt::white);
   const QPointF record(toolbar.left() + 24, toolbar.center().y());
@@ -304,7 +311,8 @@ QImage OtherBrowserHelp() {
   const SiteHeader site = SitePage(painter, page, scale, 4, 1);
 
   // Developer tools docked at the bottom, as other browsers open them.
-  const QRectF tools(window.left() + 1, page.bottom(), window.width() - 2, window.bottom() - page.bottom() - 1);
+  const QRectF tools(window.left() + 1, page.bottom(), window.width() - 2,
+                     window.bottom() - page.bottom() - 1);
   Fill(painter, tools, Qt::white);
   painter.setPen(QPen(kFrame, 2));
   painter.drawLine(tools.topLeft(), tools.topRight());
@@ -321,17 +329,17 @@ QImage OtherBrowserHelp() {
              {QStringLiteral("view?bvid=BV1hD4y1X7Rm"), QStringLiteral("200   json")},
              {QStringLiteral("space"), QStringLiteral("200   html")}},
             0, kSelected);
-  const QRectF details(requests.right() + 10, tools.top() + 30, tools.right() - requests.right() - 16,
-                       tools.height() - 36);
+  const QRectF details(requests.right() + 10, tools.top() + 30,
+                       tools.right() - requests.right() - 16, tools.height() - 36);
   painter.setPen(QPen(kFrame, 1));
   painter.drawLine(details.topLeft() + QPointF(-5, 0), details.bottomLeft() + QPointF(-5, 0));
-  const QRectF cookieTab = Tabs(painter, QRectF(details.left(), details.top(), details.width(), 28),
-                                scale,
-                                {QStringLiteral("消息头"), QStringLiteral("Cookie"),
-                                 QStringLiteral("请求"), QStringLiteral("响应")},
-                                1);
-  Write(painter, QRectF(details.left() + 8, details.top() + 32, 300, 24), QStringLiteral("请求 Cookie"),
-        12, kText, Qt::AlignLeft | Qt::AlignVCenter, true);
+  const QRectF cookieTab =
+      Tabs(painter, QRectF(details.left(), details.top(), details.width(), 28), scale,
+           {QStringLiteral("消息头"), QStringLiteral("Cookie"), QStringLiteral("请求"),
+            QStringLiteral("响应")},
+           1);
+  Write(painter, QRectF(details.left() + 8, details.top() + 32, 300, 24),
+        QStringLiteral("请求 Cookie"), 12, kText, Qt::AlignLeft | Qt::AlignVCenter, true);
   const QRectF cookies(details.left(), details.top() + 60, details.width() - 4, 120);
   const QRectF sessdata = Table(painter, cookies, scale, QStringLiteral("名称"),
                                 QStringLiteral("值"), kCookies, 1, kHighlight);

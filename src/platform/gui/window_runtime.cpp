@@ -1,8 +1,11 @@
 #include "platform/gui/window_runtime.h"
 
+#include "platform/gui/fatal_error_box.h"
 #include "platform/gui/gui_thread.h"
 #include "platform/gui/runtime_window.h"
 #include "platform/gui/window_registry.h"
+#include "platform/kernel/fatal_error.h"
+#include "platform/kernel/gbk_literal.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -50,6 +53,7 @@ void RuntimeStartup() {
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
   }
+  InstallFatalErrorBox();
   QApplication::setQuitOnLastWindowClosed(false);
   QFont font = QApplication::font();
   font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
@@ -63,6 +67,12 @@ void RegisterExitRoutine(void (*routine)()) {
   std::call_once(installed, [] { std::atexit(RunExitRoutines); });
   std::lock_guard lock(Exits().mutex);
   Exits().routines.push_back(routine);
+}
+
+void LoadStartWindow(const WindowDefinition& window) {
+  bool opened = false;
+  RunOnGuiThread([&] { opened = OpenRuntimeWindow(window, false) != nullptr; });
+  if (!opened) EndProgramWithError("载入启动窗口失败"_gbk);
 }
 
 bool LoadWindow(const WindowDefinition& window, bool modal) {
