@@ -11,11 +11,11 @@ namespace {
 // Five paragraphs: missing qualities, who picks the quality, untested member features, whom to
 // tell, and the study-only disclaimer.
 Text Notice() {
-  return "列表中的画质与所选不同时，说明视频没有所选画质。\r\n\r\n"
-         "画质由程序自动选择，以列表为准。\r\n\r\n"
-         "会员相关功能未经测试。\r\n\r\n"
-         "程序失效请告知 Orvane 维护者。\r\n\r\n"
-         "仅供学习研究，请于24小时内删除。"_gbk;
+  return "列表画质与所选不同，说明该视频没有所选画质。\r\n\r\n"
+         "画质由程序自动选择，请以列表为准。\r\n\r\n"
+         "会员功能未经测试。\r\n\r\n"
+         "失效请告知 Orvane 维护者。\r\n\r\n"
+         "仅供学习，24小时内删除。"_gbk;
 }
 
 std::vector<ControlDefinition> Controls() {

@@ -14,6 +14,8 @@ Text Host(const Text& file, const char* key, const char* environment, const char
   return ReadIniValue(file, "hosts", key, fallback);
 }
 
+} // namespace
+
 Settings ReadSettings() {
   const Text file = GetRunFolder() + "\\orvane.ini";
   return {
@@ -24,8 +26,6 @@ Settings ReadSettings() {
       .defaultCookie = ReadIniValue(file, "session", "default_cookie", ""),
   };
 }
-
-} // namespace
 
 const Settings& ProgramSettings() {
   static const Settings settings = ReadSettings();

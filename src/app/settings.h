@@ -15,5 +15,8 @@ struct Settings {
   Text defaultCookie;
 };
 
+// Reads the file and the environment now.
+Settings ReadSettings();
+
 // Read once, on first use.
 const Settings& ProgramSettings();
