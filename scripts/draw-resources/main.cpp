@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -40,19 +41,29 @@ void Write(QPainter& painter, const QRectF& box, const QString& text, int pixels
   painter.drawText(box, flags, text);
 }
 
-// A numbered red badge for a step, and a red frame around what the step is about.
-void Step(QPainter& painter, int number, QPointF centre, double radius) {
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(kMark);
-  painter.drawEllipse(centre, radius, radius);
-  Write(painter, QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius),
-        QString::number(number), static_cast<int>(radius * 1.3), Qt::white, Qt::AlignCenter, true);
-}
+// One step of the help text: red frames around what it is about, and its numbered badge.
+struct StepMark {
+  std::vector<QRectF> targets;
+  QPointF badge;
+};
 
-void Mark(QPainter& painter, const QRectF& box, double width) {
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(kMark, width));
-  painter.drawRoundedRect(box, 6, 6);
+// Marks the steps in order, numbered from 1; the badge radius sets the size of everything.
+void MarkSteps(QPainter& painter, double radius, std::initializer_list<StepMark> steps) {
+  const double pen = radius / 6;
+  int number = 0;
+  for (const StepMark& step : steps) {
+    ++number;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kMark, pen));
+    for (const QRectF& target : step.targets)
+      painter.drawRoundedRect(target.adjusted(-pen, -pen, pen, pen), 6, 6);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kMark);
+    painter.drawEllipse(step.badge, radius, radius);
+    Write(painter, QRectF(step.badge.x() - radius, step.badge.y() - radius, 2 * radius, 2 * radius),
+          QString::number(number), static_cast<int>(radius * 1.3), Qt::white, Qt::AlignCenter,
+          true);
+  }
 }
 
 void Fill(QPainter& painter, const QRectF& box, const QColor& colour) {
@@ -273,27 +284,20 @@ QImage ChromeHelp() {
   const QRectF sessdata = Table(painter, cookies, 1.0, QStringLiteral("Name"),
                                 QStringLiteral("Value"), kCookies, 1, kHighlight);
 
-  // The seven steps, in the order of the help text.
-  Mark(painter, address.adjusted(-4, -4, 4, 4), 3);
-  Step(painter, 1, address.topRight() + QPointF(24, 14), 20);
-  Mark(painter, site.face.adjusted(-6, -6, 6, 6), 3);
-  Step(painter, 2, QPointF(site.face.center().x(), site.face.bottom() + 30), 20);
   const QRectF key(page.left() + 345, top + 262, 110, 64);
   KeyCap(painter, key, 28);
-  Step(painter, 3, key.topLeft() + QPointF(-26, 10), 20);
-  Mark(painter, network.adjusted(-3, -2, 3, 2), 3);
-  Mark(painter, QRectF(record.x() - 15, record.y() - 15, 30, 30), 3);
-  Step(painter, 4, network.bottomRight() + QPointF(28, 18), 20);
-  Mark(painter, site.homeLink.adjusted(-4, -4, 4, 4), 3);
-  Step(painter, 5, site.homeLink.topLeft() + QPointF(-30, 14), 20);
-  Mark(painter, selected.adjusted(-3, -2, 3, 2), 3);
-  Mark(painter, cookiesTab.adjusted(-3, -2, 3, 2), 3);
-  Step(painter, 6, selected.topRight() + QPointF(-20, 15), 20);
-  Mark(painter, sessdata.adjusted(-3, -2, 3, 2), 3);
   const QRectF copyNote(cookies.left() + 4, cookies.top() + 5 * 30 + 12, 260, 32);
   Write(painter, copyNote, QStringLiteral("复制 SESSDATA 的值"), 18, kMark,
         Qt::AlignLeft | Qt::AlignVCenter, true);
-  Step(painter, 7, copyNote.topRight() + QPointF(10, 16), 20);
+  MarkSteps(painter, 20,
+            {{{address}, address.topRight() + QPointF(24, 14)},
+             {{site.face}, QPointF(site.face.center().x(), site.face.bottom() + 30)},
+             {{}, key.topLeft() + QPointF(-26, 10)},
+             {{network, QRectF(record.x() - 12, record.y() - 12, 24, 24)},
+              network.bottomRight() + QPointF(28, 18)},
+             {{site.homeLink}, site.homeLink.topLeft() + QPointF(-30, 14)},
+             {{selected, cookiesTab}, selected.topRight() + QPointF(-20, 15)},
+             {{sessdata}, copyNote.topRight() + QPointF(10, 16)}});
   return image;
 }
 
@@ -344,25 +348,19 @@ QImage OtherBrowserHelp() {
   const QRectF sessdata = Table(painter, cookies, scale, QStringLiteral("名称"),
                                 QStringLiteral("值"), kCookies, 1, kHighlight);
 
-  Mark(painter, address.adjusted(-3, -3, 3, 3), 2.5);
-  Step(painter, 1, address.topRight() + QPointF(18, 10), 14);
-  Mark(painter, site.face.adjusted(-4, -4, 4, 4), 2.5);
-  Step(painter, 2, QPointF(site.face.center().x(), site.face.bottom() + 22), 14);
   const QRectF key(page.right() - 120, page.bottom() - 70, 84, 48);
   KeyCap(painter, key, 20);
-  Step(painter, 3, key.topLeft() + QPointF(-18, 8), 14);
-  Mark(painter, network.adjusted(-2, -1, 2, 1), 2.5);
-  Step(painter, 4, QPointF(network.center().x(), network.top() - 18), 14);
-  Mark(painter, site.homeLink.adjusted(-3, -3, 3, 3), 2.5);
-  Step(painter, 5, site.homeLink.topLeft() + QPointF(-22, 10), 14);
-  Mark(painter, selected.adjusted(-2, -1, 2, 1), 2.5);
-  Mark(painter, cookieTab.adjusted(-2, -1, 2, 1), 2.5);
-  Step(painter, 6, selected.topRight() + QPointF(-16, 10), 14);
-  Mark(painter, sessdata.adjusted(-2, -1, 2, 1), 2.5);
   const QRectF copyNote(cookies.left() + 4, cookies.top() + 5 * 21 + 8, 180, 24);
   Write(painter, copyNote, QStringLiteral("复制 SESSDATA 的值"), 14, kMark,
         Qt::AlignLeft | Qt::AlignVCenter, true);
-  Step(painter, 7, copyNote.topRight() + QPointF(8, 12), 14);
+  MarkSteps(painter, 14,
+            {{{address}, address.topRight() + QPointF(18, 10)},
+             {{site.face}, QPointF(site.face.center().x(), site.face.bottom() + 22)},
+             {{}, key.topLeft() + QPointF(-18, 8)},
+             {{network}, QPointF(network.center().x(), network.top() - 18)},
+             {{site.homeLink}, site.homeLink.topLeft() + QPointF(-22, 10)},
+             {{selected, cookieTab}, selected.topRight() + QPointF(-16, 10)},
+             {{sessdata}, copyNote.topRight() + QPointF(8, 12)}});
   return image;
 }
 

@@ -31,15 +31,13 @@ inline constexpr int kMenuItemDisabled = 2;
 } // namespace property
 
 // Readers that give the type's empty value when a property holds another type.
-inline Text AsText(const PropertyValue& value) {
-  const Text* text = std::get_if<Text>(&value);
-  return text != nullptr ? *text : Text();
+template <typename Type> Type ValueOrEmpty(const PropertyValue& value) {
+  const Type* held = std::get_if<Type>(&value);
+  return held != nullptr ? *held : Type();
 }
 
-inline Bytes AsBytes(const PropertyValue& value) {
-  const Bytes* bytes = std::get_if<Bytes>(&value);
-  return bytes != nullptr ? *bytes : Bytes();
-}
+inline Text AsText(const PropertyValue& value) { return ValueOrEmpty<Text>(value); }
+inline Bytes AsBytes(const PropertyValue& value) { return ValueOrEmpty<Bytes>(value); }
 
 inline std::int32_t AsInt(const PropertyValue& value) {
   if (const auto* number = std::get_if<std::int32_t>(&value)) return *number;
