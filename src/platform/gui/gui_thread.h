@@ -1,6 +1,9 @@
 #pragma once
 // Runs work on the GUI thread and returns when it is done. Worker threads reach windows only
 // through this; on the GUI thread itself the work runs at once.
+#ifndef ORVANE_PLATFORM_GUI_INTERNAL
+#error only platform/gui should include this header.
+#endif
 
 #include <functional>
 

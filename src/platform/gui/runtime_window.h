@@ -1,6 +1,9 @@
 #pragma once
 // One live window built from its definition: its Qt widgets, its controls by name, the property
 // numbers of each kind of control, and the raising of its events. Used on the GUI thread only.
+#ifndef ORVANE_PLATFORM_GUI_INTERNAL
+#error only platform/gui should include this header.
+#endif
 
 #include "platform/gui/property_value.h"
 #include "platform/gui/window_definition.h"

@@ -1,5 +1,8 @@
 #pragma once
 // The live windows by name. GUI thread only.
+#ifndef ORVANE_PLATFORM_GUI_INTERNAL
+#error only platform/gui should include this header.
+#endif
 
 #include <string_view>
 
