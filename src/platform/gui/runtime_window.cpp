@@ -70,7 +70,8 @@ RuntimeWindow::RuntimeWindow(const WindowDefinition& definition) : definition_(d
   SetProperty(definition_.name, property::kWindowIcon, definition_.icon);
   for (const ControlDefinition& control : definition_.controls)
     if (!AddControl(control)) valid_ = false;
-  for (const MenuDefinition& menu : definition_.menus) AddMenu(menu);
+  for (const MenuDefinition& menu : definition_.menus)
+    if (!AddMenu(menu)) valid_ = false;
 }
 
 bool RuntimeWindow::AddControl(const ControlDefinition& definition) {
@@ -159,7 +160,8 @@ bool RuntimeWindow::AddControl(const ControlDefinition& definition) {
   return true;
 }
 
-void RuntimeWindow::AddMenu(const MenuDefinition& definition) {
+bool RuntimeWindow::AddMenu(const MenuDefinition& definition) {
+  if (menus_.contains(definition.name)) return false;
   auto* menu = new QMenu(GbkToQString(definition.text), this);
   menu->setObjectName(QString::fromStdString(definition.name));
   menus_[definition.name] = menu;
@@ -170,10 +172,12 @@ void RuntimeWindow::AddMenu(const MenuDefinition& definition) {
     const std::string name = item.name;
     QObject::connect(action, &QAction::triggered, this,
                      [this, name] { Raise(name, ControlEvent::MenuItemSelected); });
+    if (controls_.contains(item.name)) return false;
     Control& control = controls_[item.name];
     control.role = Role::MenuItem;
     control.action = action;
   }
+  return true;
 }
 
 void RuntimeWindow::Raise(std::string_view control, ControlEvent event) {

@@ -23,8 +23,8 @@ class QTreeWidget;
 
 class RuntimeWindow : public QWidget {
 public:
-  // Builds every control; `valid()` is false when the definition names a parent that is not a
-  // group box of the window, or uses a name twice.
+  // Builds every control and menu; `valid()` is false when the definition names a parent that is
+  // not a group box of the window, or uses a name twice.
   explicit RuntimeWindow(const WindowDefinition& definition);
 
   bool valid() const { return valid_; }
@@ -68,7 +68,7 @@ private:
   };
 
   bool AddControl(const ControlDefinition& definition);
-  void AddMenu(const MenuDefinition& definition);
+  bool AddMenu(const MenuDefinition& definition);
   void SetText(Control& control, const Text& text);
   void SetColour(Control& control, std::int32_t colour);
   const Control* Find(std::string_view name) const;

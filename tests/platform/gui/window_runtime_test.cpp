@@ -347,3 +347,31 @@ TEST(StartThread, RunsTheRoutineAndGivesAHandle) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LoadWindow, RefusesDefinitionsThatDoNotBuild) {
+  RuntimeStartup();
+  const auto label = [](const char* name, const char* parent = "") {
+    return ControlDefinition{.name = name, .kind = ControlKind::Label, .parent = parent};
+  };
+  const struct {
+    const char* what;
+    std::vector<ControlDefinition> controls;
+    std::vector<MenuDefinition> menus;
+  } cases[] = {
+      {"a name used twice", {label("a"), label("a")}, {}},
+      {"an unknown parent", {label("a", "nowhere")}, {}},
+      {"a parent that is no group box", {label("a"), label("b", "a")}, {}},
+      {"a menu item named like a control", {label("a")}, {{.name = "m", .items = {{.name = "a"}}}}},
+      {"a menu name used twice", {}, {{.name = "m"}, {.name = "m"}}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    EXPECT_FALSE(
+        LoadWindow({.name = "Broken", .controls = test.controls, .menus = test.menus}, false));
+    EXPECT_EQ(GetControlProperty({"Broken", "Broken"}, property::kWidth), PropertyValue(false));
+  }
+}
+
+} // namespace
