@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -111,13 +112,13 @@ template <typename Sink> void DecodeGbk(const std::uint8_t* in, size_t length, S
       ++i;
       continue;
     }
-    if (gbk::IsLeadByte(byte) && i + 1 < length) {
+    if (gbk::IsLeadByte(byte) && i + 1 < length && gbk::IsTrailByte(in[i + 1])) {
+      // A pair that the table does not map (the user-defined areas) is still one character:
+      // decoding its second byte on its own could swallow the lead byte of the next one.
       const char16_t unit = tables.doubleByte[byte << 8 | in[i + 1]];
-      if (unit != 0) {
-        sink.Put(unit);
-        i += 2;
-        continue;
-      }
+      sink.Put(unit != 0 ? unit : kReplacement);
+      i += 2;
+      continue;
     }
     const char16_t single = tables.singleByte[byte];
     sink.Put(single != 0 ? single : kReplacement);
@@ -182,23 +183,29 @@ template <typename Sink> bool EncodeGbk(const char16_t* in, size_t length, Sink&
 }
 
 // Runs a conversion either as a size query (size 0) or into the caller's buffer, with the
-// Windows result and last-error rules.
+// Windows result and last-error rules. A result that an int cannot hold fails as too large.
 template <typename Unit, typename Convert>
 int RunConversion(Unit* destination, int destinationSize, Convert convert) {
+  size_t count;
   if (destinationSize == 0) {
     CountingSink<Unit> counter(nullptr, 0);
     convert(counter);
-    SetLastError(ERROR_SUCCESS);
-    return static_cast<int>(counter.count());
+    count = counter.count();
+  } else {
+    BufferSink<Unit> writer(destination, static_cast<size_t>(destinationSize));
+    convert(writer);
+    if (writer.overflowed()) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return 0;
+    }
+    count = writer.count();
   }
-  BufferSink<Unit> writer(destination, static_cast<size_t>(destinationSize));
-  convert(writer);
-  if (writer.overflowed()) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  if (count > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
   SetLastError(ERROR_SUCCESS);
-  return static_cast<int>(writer.count());
+  return static_cast<int>(count);
 }
 
 } // namespace

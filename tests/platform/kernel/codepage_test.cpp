@@ -12,8 +12,9 @@ namespace {
 std::u16string ToWide(UINT codePage, const std::string& bytes, int length) {
   const int needed = MultiByteToWideChar(codePage, 0, bytes.c_str(), length, nullptr, 0);
   std::u16string wide(static_cast<size_t>(needed), u'\0');
-  if (needed > 0)
+  if (needed > 0) {
     EXPECT_EQ(needed, MultiByteToWideChar(codePage, 0, bytes.c_str(), length, wide.data(), needed));
+  }
   return wide;
 }
 
@@ -22,9 +23,10 @@ std::string ToMultiByte(UINT codePage, const std::u16string& wide, BOOL* usedDef
   const int needed =
       WideCharToMultiByte(codePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<size_t>(needed), '\0');
-  if (needed > 0)
+  if (needed > 0) {
     EXPECT_EQ(needed, WideCharToMultiByte(codePage, 0, wide.data(), length, bytes.data(), needed,
                                           nullptr, usedDefault));
+  }
   return bytes;
 }
 
@@ -45,6 +47,8 @@ TEST(MultiByteToWideChar, DecodesLikeTheWindowsCodePages) {
       {"lead byte before the terminator", 936, "\xB0", -1, std::u16string(u"\uFFFD\0", 2)},
       {"lead byte with an invalid trail", 936, "\x81\x7F", 2, u"\uFFFD\x7F"},
       {"lead byte at the end of a counted input", 936, "a\xB0", 2, u"a\uFFFD"},
+      {"unmapped pair is one character", 936, "\xAA\xA1\xD6\xD0", 4, u"\uFFFD\u4E2D"},
+      {"unmapped pair with a second byte below 0x80", 936, "\xA1\x40x", 3, u"\uFFFDx"},
       {"code page 0 is gbk", 0, "\xD6\xD0", 2, u"\u4E2D"},
       {"embedded zero with a count", 936, std::string("a\0b", 3), 3, std::u16string(u"a\0b", 3)},
       {"utf-8 three bytes", 65001, "\xE4\xB8\xAD", 3, u"\u4E2D"},

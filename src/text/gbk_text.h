@@ -1,0 +1,34 @@
+#pragma once
+// How the text routines read a Text: it ends at its first zero byte, and a byte of 0x80 or more
+// starts a double-byte character, except as the last byte, where it stands alone. Only the
+// routines of this folder use these helpers.
+
+#ifndef ORVANE_TEXT_INTERNAL
+#error only the text library includes this header
+#endif
+
+#include "platform/kernel/text_types.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace text_internal {
+
+inline std::string_view TextView(const Text& text) { return std::string_view(text.c_str()); }
+
+inline bool StartsDoubleByte(char byte) { return static_cast<unsigned char>(byte) >= 0x80; }
+
+// 2 for a lead byte with a byte behind it, otherwise 1.
+inline std::size_t CharacterLength(std::string_view text, std::size_t position) {
+  return StartsDoubleByte(text[position]) && position + 1 < text.size() ? 2 : 1;
+}
+
+inline char AsciiLower(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
+inline char AsciiUpper(char byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+}
+
+} // namespace text_internal

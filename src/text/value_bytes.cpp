@@ -1,0 +1,8 @@
+#include "text/value_bytes.h"
+
+#include "text/gbk_text.h"
+
+Bytes ToBytes(const Text& text) {
+  const std::string_view view = text_internal::TextView(text);
+  return Bytes(view.begin(), view.end());
+}
