@@ -13,9 +13,14 @@ HRESULT Assign(ScriptHeap& heap, std::string_view name, const Variant& value) {
     duk_push_undefined(context);
   };
   switch (heap.Call(body)) {
-  case ScriptHeap::Outcome::Returned: heap.Pop(); return S_OK;
-  case ScriptHeap::Outcome::Threw: heap.Pop(); return DISP_E_EXCEPTION;
-  case ScriptHeap::Outcome::Unusable: break;
+  case ScriptHeap::Outcome::Returned:
+    heap.Pop();
+    return S_OK;
+  case ScriptHeap::Outcome::Threw:
+    heap.Pop();
+    return DISP_E_EXCEPTION;
+  case ScriptHeap::Outcome::Unusable:
+    break;
   }
   return E_FAIL;
 }
@@ -31,8 +36,11 @@ HRESULT Read(ScriptHeap& heap, std::string_view name, Variant& result) {
     if (found) result = ReadScriptValue(heap.context(), -1);
     heap.Pop();
     return found ? S_OK : DISP_E_MEMBERNOTFOUND;
-  case ScriptHeap::Outcome::Threw: heap.Pop(); return DISP_E_EXCEPTION;
-  case ScriptHeap::Outcome::Unusable: break;
+  case ScriptHeap::Outcome::Threw:
+    heap.Pop();
+    return DISP_E_EXCEPTION;
+  case ScriptHeap::Outcome::Unusable:
+    break;
   }
   return E_FAIL;
 }

@@ -84,8 +84,11 @@ private:
       result = ReadScriptValue(heap_->context(), -1);
       heap_->Pop();
       return S_OK;
-    case ScriptHeap::Outcome::Threw: error_->Record(heap_->TakeFault(), !compiled, *code); break;
-    case ScriptHeap::Outcome::Unusable: return E_FAIL;
+    case ScriptHeap::Outcome::Threw:
+      error_->Record(heap_->TakeFault(), !compiled, *code);
+      break;
+    case ScriptHeap::Outcome::Unusable:
+      return E_FAIL;
     }
     return DISP_E_EXCEPTION;
   }

@@ -5,11 +5,16 @@ namespace {
 // Numbered as JScript numbers the commonest error of each kind.
 std::int32_t ErrorNumber(duk_errcode_t code) {
   switch (code) {
-  case DUK_ERR_SYNTAX_ERROR: return 1002;
-  case DUK_ERR_REFERENCE_ERROR: return 5009;
-  case DUK_ERR_TYPE_ERROR: return 5007;
-  case DUK_ERR_RANGE_ERROR: return 5029;
-  default: return 5022;
+  case DUK_ERR_SYNTAX_ERROR:
+    return 1002;
+  case DUK_ERR_REFERENCE_ERROR:
+    return 5009;
+  case DUK_ERR_TYPE_ERROR:
+    return 5007;
+  case DUK_ERR_RANGE_ERROR:
+    return 5029;
+  default:
+    return 5022;
   }
 }
 

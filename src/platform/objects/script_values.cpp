@@ -30,10 +30,18 @@ std::optional<ScriptArgument> ToScriptArgument(const Variant& value) {
 
 void PushScriptArgument(duk_context* context, const ScriptArgument& argument) {
   switch (argument.kind) {
-  case ScriptArgument::Kind::Undefined: duk_push_undefined(context); break;
-  case ScriptArgument::Kind::Null: duk_push_null(context); break;
-  case ScriptArgument::Kind::Boolean: duk_push_boolean(context, argument.number != 0); break;
-  case ScriptArgument::Kind::Number: duk_push_number(context, argument.number); break;
+  case ScriptArgument::Kind::Undefined:
+    duk_push_undefined(context);
+    break;
+  case ScriptArgument::Kind::Null:
+    duk_push_null(context);
+    break;
+  case ScriptArgument::Kind::Boolean:
+    duk_push_boolean(context, argument.number != 0);
+    break;
+  case ScriptArgument::Kind::Number:
+    duk_push_number(context, argument.number);
+    break;
   case ScriptArgument::Kind::String:
     duk_push_lstring(context, argument.string.data(), argument.string.size());
     break;
@@ -49,8 +57,10 @@ void MakeResultReadable(duk_context* context) {
 
 Variant ReadScriptValue(duk_context* context, duk_idx_t index) {
   switch (duk_get_type(context, index)) {
-  case DUK_TYPE_NULL: return VariantNull{};
-  case DUK_TYPE_BOOLEAN: return duk_get_boolean(context, index) != 0;
+  case DUK_TYPE_NULL:
+    return VariantNull{};
+  case DUK_TYPE_BOOLEAN:
+    return duk_get_boolean(context, index) != 0;
   case DUK_TYPE_NUMBER: {
     const double number = duk_get_number(context, index);
     const bool integral = std::trunc(number) == number && !(number == 0 && std::signbit(number));
@@ -64,6 +74,7 @@ Variant ReadScriptValue(duk_context* context, duk_idx_t index) {
     const char* bytes = duk_get_lstring(context, index, &length);
     return FromScriptString({bytes, length});
   }
-  default: return std::monostate{};
+  default:
+    return std::monostate{};
   }
 }

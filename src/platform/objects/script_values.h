@@ -16,8 +16,8 @@
 
 struct ScriptArgument {
   enum class Kind { Undefined, Null, Boolean, Number, String } kind = Kind::Undefined;
-  double number = 0;   // Boolean: 0 or 1
-  std::string string;  // String: as ToScriptString writes it
+  double number = 0;  // Boolean: 0 or 1
+  std::string string; // String: as ToScriptString writes it
 };
 
 // Byte arrays and object references have no script form: nullopt.

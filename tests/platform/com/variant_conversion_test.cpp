@@ -59,9 +59,9 @@ TEST(VariantConversion, NamesMatchIgnoringAsciiCaseOnly) {
     std::string_view left, right;
     bool match;
   } cases[] = {
-      {"Eval", "eval", true},        {"VBScript.RegExp", "vbscript.regexp", true},
-      {"Eval", "Evals", false},      {"", "", true},
-      {"Item", "Iten", false},       {"\xC4", "\xE4", false}, // only ASCII letters fold
+      {"Eval", "eval", true},   {"VBScript.RegExp", "vbscript.regexp", true},
+      {"Eval", "Evals", false}, {"", "", true},
+      {"Item", "Iten", false},  {"\xC4", "\xE4", false}, // only ASCII letters fold
   };
   for (const auto& c : cases) EXPECT_EQ(NamesMatch(c.left, c.right), c.match) << c.left;
 }

@@ -10,8 +10,8 @@ struct DispatchOutcome {
   Variant value;
 };
 
-inline DispatchOutcome Dispatch(const ObjectRef& object, std::string_view name,
-                                DispatchKind kind, std::vector<Variant> arguments = {}) {
+inline DispatchOutcome Dispatch(const ObjectRef& object, std::string_view name, DispatchKind kind,
+                                std::vector<Variant> arguments = {}) {
   DispatchOutcome outcome;
   outcome.result = object->Invoke(name, kind, arguments, outcome.value);
   return outcome;

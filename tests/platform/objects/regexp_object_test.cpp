@@ -43,8 +43,7 @@ protected:
       ExpectedMatch& entry = found.emplace_back();
       entry.value = std::get<std::u16string>(Get(match, "Value").value);
       entry.firstIndex = std::get<std::int32_t>(Get(match, "FirstIndex").value);
-      EXPECT_EQ(Get(match, "Length").value,
-                Variant(static_cast<std::int32_t>(entry.value.size())));
+      EXPECT_EQ(Get(match, "Length").value, Variant(static_cast<std::int32_t>(entry.value.size())));
       const ObjectRef groups = AsObject(Get(match, "SubMatches"));
       const auto groupCount = std::get<std::int32_t>(Get(groups, "Count").value);
       for (std::int32_t k = 0; k < groupCount; ++k) {
@@ -71,18 +70,39 @@ TEST_F(RegExpTest, ExecuteFindsMatchesWithTheirGroupsAndUtf16Positions) {
     std::u16string subject;
     std::vector<ExpectedMatch> matches;
   } cases[] = {
-      {"groups, one unused", u"a(b)?c", false, true, false, u"ac abc",
+      {"groups, one unused",
+       u"a(b)?c",
+       false,
+       true,
+       false,
+       u"ac abc",
        {{u"ac", 0, {std::nullopt}}, {u"abc", 3, {u"b"}}}},
       {"not global: the first only", u"a", false, false, false, u"aaa", {{u"a", 0, {}}}},
-      {"empty matches move on", u"x*", false, true, false, u"ab",
+      {"empty matches move on",
+       u"x*",
+       false,
+       true,
+       false,
+       u"ab",
        {{u"", 0, {}}, {u"", 1, {}}, {u"", 2, {}}}},
       {"multiline anchors", u"^b", false, true, true, u"a\nb", {{u"b", 2, {}}}},
       {"single-line anchors", u"^b", false, true, false, u"a\nb", {}},
       {"ignore case", u"meta", true, true, false, u"<META>", {{u"META", 1, {}}}},
       {"case kept", u"meta", false, true, false, u"<META>", {}},
       {"index in UTF-16 units", u"b", false, true, false, u"\u4E2D\U0001F600b", {{u"b", 3, {}}}},
-      {"lazy quantifier", u"<.+?>", false, true, false, u"<a><b>", {{u"<a>", 0, {}}, {u"<b>", 3, {}}}},
-      {"quotes and slashes are pattern text", u"\"/'", false, true, false, u"x\"/'y",
+      {"lazy quantifier",
+       u"<.+?>",
+       false,
+       true,
+       false,
+       u"<a><b>",
+       {{u"<a>", 0, {}}, {u"<b>", 3, {}}}},
+      {"quotes and slashes are pattern text",
+       u"\"/'",
+       false,
+       true,
+       false,
+       u"x\"/'y",
        {{u"\"/'", 1, {}}}},
   };
   for (const auto& c : cases) {
@@ -107,7 +127,8 @@ TEST_F(RegExpTest, ReplaceUsesTheReplacementSyntax) {
     const auto outcome =
         Call(regexp, "Replace", {std::u16string(u"a1 a2"), std::u16string(c.replacement)});
     EXPECT_EQ(outcome.result, S_OK);
-    EXPECT_EQ(outcome.value, Variant(c.result)) << std::string(c.replacement.begin(), c.replacement.end());
+    EXPECT_EQ(outcome.value, Variant(c.result))
+        << std::string(c.replacement.begin(), c.replacement.end());
   }
 }
 

@@ -60,8 +60,9 @@ TEST_F(ScriptControlTest, EvalGivesTheLastValueAsTheScriptControlWould) {
 }
 
 TEST_F(ScriptControlTest, DeclarationsStayForLaterCalls) {
-  EXPECT_EQ(Call(control, "AddCode", {std::u16string(u"function twice(a) { return a * 2 }")}).result,
-            S_OK);
+  EXPECT_EQ(
+      Call(control, "AddCode", {std::u16string(u"function twice(a) { return a * 2 }")}).result,
+      S_OK);
   EXPECT_EQ(Eval(u"var kept = twice(21)").result, S_OK);
   EXPECT_EQ(Eval(u"kept").value, Variant(std::int32_t{42}));
 
@@ -124,7 +125,8 @@ TEST_F(ScriptControlTest, CodeObjectAssignsGlobalsAsValuesNotAsScript) {
 
 TEST_F(ScriptControlTest, BadInputFailsQuietlyAndLeavesTheEngineUsable) {
   const std::u16string deep = std::u16string(100000, u'[') + std::u16string(100000, u']');
-  const std::u16string deepCall = std::u16string(100000, u'(') + u"1" + std::u16string(100000, u')');
+  const std::u16string deepCall =
+      std::u16string(100000, u'(') + u"1" + std::u16string(100000, u')');
   const std::u16string inputs[] = {
       deep,
       deepCall,
@@ -134,7 +136,8 @@ TEST_F(ScriptControlTest, BadInputFailsQuietlyAndLeavesTheEngineUsable) {
       std::u16string{0xFFFD, 0xD800},
   };
   for (const auto& input : inputs) {
-    EXPECT_EQ(Eval(input).result, DISP_E_EXCEPTION) << std::string(input.begin(), input.begin() + 12);
+    EXPECT_EQ(Eval(input).result, DISP_E_EXCEPTION)
+        << std::string(input.begin(), input.begin() + 12);
     EXPECT_EQ(Eval(u"'still here'").value, Variant(std::u16string(u"still here")));
   }
 

@@ -52,18 +52,20 @@ TEST(ScriptHeap, ReportsWhatAScriptThrew) {
 }
 
 TEST(ScriptString, KeepsEveryUtf16UnitAndReplacesStrayBytes) {
-  const std::u16string texts[] = {u"", u"abc", u"\u00E9\u4E2D", u"\U0001F600", u"\xD800x\xDC00",
-                                  std::u16string(1, u'\0')};
+  const std::u16string texts[] = {u"",           u"abc",           u"\u00E9\u4E2D",
+                                  u"\U0001F600", u"\xD800x\xDC00", std::u16string(1, u'\0')};
   for (const auto& text : texts) EXPECT_EQ(FromScriptString(ToScriptString(text)), text);
 
   const struct {
     std::string bytes;
     std::u16string text;
   } decoded[] = {
-      {"\xF0\x9F\x98\x80", u"\U0001F600"},   // a 4-byte sequence becomes a surrogate pair
-      {"a\xFF" "b", u"a\uFFFDb"},             // a byte that starts nothing
-      {"\xE4\xB8", u"\uFFFD\uFFFD"},          // cut short at the end
-      {"\xC3(", u"\uFFFD("},                 // a lead byte without its trail
+      {"\xF0\x9F\x98\x80", u"\U0001F600"}, // a 4-byte sequence becomes a surrogate pair
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},                 // a byte that starts nothing
+      {"\xE4\xB8", u"\uFFFD\uFFFD"}, // cut short at the end
+      {"\xC3(", u"\uFFFD("},         // a lead byte without its trail
   };
   for (const auto& c : decoded) EXPECT_EQ(FromScriptString(c.bytes), c.text);
 }
