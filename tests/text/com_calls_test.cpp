@@ -52,15 +52,9 @@ TEST_F(ComCallsTest, TypedCallsConvertTheResult) {
     double asNumber;
     Text asText;
   } cases[] = {
-      {"1", true, 1, "1"},
-      {"0", false, 0, "0"},
-      {"12.5", true, 12.5, "12.5"},
-      {"true", true, -1, "True"},
-      {"'12'", true, 12, "12"},
-      {"'true'", true, 0, "true"},
-      {"'abc'", false, 0, "abc"},
-      {"null", false, 0, ""},
-      {"undefined", false, 0, ""},
+      {"1", true, 1, "1"},         {"0", false, 0, "0"},     {"12.5", true, 12.5, "12.5"},
+      {"true", true, -1, "True"},  {"'12'", true, 12, "12"}, {"'true'", true, 0, "true"},
+      {"'abc'", false, 0, "abc"},  {"null", false, 0, ""},   {"undefined", false, 0, ""},
       {"[1, 2]", false, 0, "1,2"},
   };
   for (const auto& c : cases) {
