@@ -111,8 +111,7 @@ bool JsonDocument::SetValue(const Text& path, const Text& value, bool objectFlag
   Text qualified = path;
   const bool holdsValue = QualifyPath(qualified);
   if (!objectFlag) {
-    return EvalBool(qualified + " = '" + EscapedForQuotes(value) +
-                    "'.replace(/\\\\/g, str_Code)");
+    return EvalBool(qualified + " = '" + EscapedForQuotes(value) + "'.replace(/\\\\/g, str_Code)");
   }
   const Text source = value.empty() ? Text("{}") : value;
   const Text kind = EvalText("Object.prototype.toString.call(" + qualified + ")");
@@ -146,8 +145,11 @@ std::int32_t JsonDocument::GetType(const Text& path) {
   const struct {
     const char* kind;
     std::int32_t code;
-  } kinds[] = {{"[object String]", 6}, {"[object Array]", 5},  {"[object Object]", 4},
-               {"[object Number]", 2}, {"[object Boolean]", 1}};
+  } kinds[] = {{"[object String]", 6},
+               {"[object Array]", 5},
+               {"[object Object]", 4},
+               {"[object Number]", 2},
+               {"[object Boolean]", 1}};
   for (const auto& known : kinds) {
     if (kind == known.kind) return known.code;
   }
@@ -177,9 +179,9 @@ JsonDocument JsonDocument::GetObject(const Text& path) {
 
 bool JsonDocument::ArrayAppend(const Text& value, const Text& path, bool raw, bool front) {
   const Text qualified = Qualified(path);
-  return EvalBool("if (Object.prototype.toString.call(" + qualified +
-                  ") != '[object Array]') { " + qualified + " = new Array() } " + qualified +
-                  (front ? ".unshift(" : ".push(") + ArrayValue(value, raw) + ")");
+  return EvalBool("if (Object.prototype.toString.call(" + qualified + ") != '[object Array]') { " +
+                  qualified + " = new Array() } " + qualified + (front ? ".unshift(" : ".push(") +
+                  ArrayValue(value, raw) + ")");
 }
 
 JsonDocument JsonDocument::GetElementObject(std::int32_t index, const Text& path) {

@@ -59,7 +59,9 @@ Text RegexMatcher::Replace(const Text& replacement) {
   return ComCallTextMethod(RegExpObject, "Replace", Subject, replacement);
 }
 
-std::int32_t RegexMatcher::MatchCount() { return ToInteger(ComGetNumberProperty(Matches, "Count")); }
+std::int32_t RegexMatcher::MatchCount() {
+  return ToInteger(ComGetNumberProperty(Matches, "Count"));
+}
 
 Text RegexMatcher::MatchValue(std::int32_t match, std::int32_t* position) {
   const ObjectRef item = Item(match);
@@ -94,9 +96,10 @@ std::int32_t RegexMatcher::FindInSubject(const Text& text, const ObjectRef& matc
   if (ComIsEmpty(match)) return -2;
   const auto* subject = std::get_if<std::u16string>(&Subject);
   if (subject == nullptr) return -2;
-  const auto firstIndex = static_cast<std::size_t>(
-      std::max(0, ToInteger(ComGetNumberProperty(match, "FirstIndex"))));
+  const auto firstIndex =
+      static_cast<std::size_t>(std::max(0, ToInteger(ComGetNumberProperty(match, "FirstIndex"))));
   const Text before = VariantToText(subject->substr(0, std::min(firstIndex, subject->size())));
   const bool ignoreCase = VariantToBool(ComGetProperty(RegExpObject, "IgnoreCase"));
-  return FindText(VariantToText(Subject), text, static_cast<int>(before.size()) + 1, ignoreCase) - 1;
+  return FindText(VariantToText(Subject), text, static_cast<int>(before.size()) + 1, ignoreCase) -
+         1;
 }

@@ -33,10 +33,12 @@ TEST(JsonDocument, ReadsTheServiceAnswers) {
     std::int32_t count;
   } cases[] = {
       {"view-multi.json", "code", "0", 0},
-      {"view-multi.json", "data.pages", "[object Object],[object Object],[object Object],"
-                                        "[object Object],[object Object],[object Object],"
-                                        "[object Object],[object Object],[object Object],"
-                                        "[object Object]", 10},
+      {"view-multi.json", "data.pages",
+       "[object Object],[object Object],[object Object],"
+       "[object Object],[object Object],[object Object],"
+       "[object Object],[object Object],[object Object],"
+       "[object Object]",
+       10},
       {"view-multi.json", "data.pages[0].cid", "279786", 0},
       {"view-multi.json", "data.pages[1].part", "Imash li surce", 0},
       {"view-multi.json", "data.owner.name", "冰封.虾子"_gbk, 0},
@@ -62,8 +64,8 @@ TEST(JsonDocument, ReadsTheServiceAnswers) {
 }
 
 TEST(JsonDocument, GetTextAndGetTypeByKindOfValue) {
-  JsonDocument document = Parsed(
-      R"({"t":true,"a":[1,2],"o":{"k":1},"n":null,"x":1.5,"s":"a\\b","e":"","z":0})");
+  JsonDocument document =
+      Parsed(R"({"t":true,"a":[1,2],"o":{"k":1},"n":null,"x":1.5,"s":"a\\b","e":"","z":0})");
   const struct {
     Text path;
     Text plain, stringified;
@@ -97,14 +99,10 @@ TEST(JsonDocument, QualifyPathRewritesPathsOntoTheValue) {
     Text path, qualified;
     bool holdsValue;
   } cases[] = {
-      {"", "da", true},
-      {"[0]", "da[0]", false},
-      {"code", "da.code", true},
-      {"data.pages", "da.data.pages", true},
-      {"da", "da", true},
-      {"da.x", "da.x", true},
-      {"da.y", "da.da.y", false},
-      {"daily", "da.daily", false},
+      {"", "da", true},           {"[0]", "da[0]", false},
+      {"code", "da.code", true},  {"data.pages", "da.data.pages", true},
+      {"da", "da", true},         {"da.x", "da.x", true},
+      {"da.y", "da.da.y", false}, {"daily", "da.daily", false},
   };
   for (const auto& c : cases) {
     Text path = c.path;
@@ -169,8 +167,7 @@ TEST(JsonDocument, EachParseStartsOnAFreshEngine) {
   EXPECT_NE(document.GetScriptControl(), first);
   EXPECT_EQ(document.GetText("a"), "");
   EXPECT_EQ(document.GetText("b"), "2");
-  EXPECT_EQ(ComCallTextMethod(document.GetScriptControl(), "Eval", "typeof leftover"),
-            "undefined");
+  EXPECT_EQ(ComCallTextMethod(document.GetScriptControl(), "Eval", "typeof leftover"), "undefined");
 }
 
 TEST(JsonDocument, SetValueKeepsBackslashesQuotesAndLineBreaks) {

@@ -65,8 +65,8 @@ TEST(RegexMatcher, FlagsChangeWhatMatches) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     RegexMatcher matcher;
-    EXPECT_TRUE(matcher.Execute(c.pattern, c.subject, c.caseSensitive, c.multiline, c.global,
-                                c.quoteWord));
+    EXPECT_TRUE(
+        matcher.Execute(c.pattern, c.subject, c.caseSensitive, c.multiline, c.global, c.quoteWord));
     EXPECT_EQ(matcher.MatchCount(), c.count);
   }
   RegexMatcher single;
