@@ -1,7 +1,3 @@
-#include <cstdio>
+#include "app/program_start.h"
 
-int main() {
-  std::fputs("Orvane: this build has no window yet; only the text and encoding layer exists.\n",
-             stderr);
-  return 1;
-}
+int main() { return ProgramStart(); }

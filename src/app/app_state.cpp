@@ -1,0 +1,23 @@
+#include "app/app_state.h"
+
+#include <utility>
+
+Text AppState::Get(AppText field) const {
+  std::lock_guard lock(mutex_);
+  return texts_[static_cast<size_t>(field)];
+}
+
+void AppState::Set(AppText field, Text value) {
+  std::lock_guard lock(mutex_);
+  texts_[static_cast<size_t>(field)] = std::move(value);
+}
+
+void AppState::ClearTexts() {
+  std::lock_guard lock(mutex_);
+  for (Text& text : texts_) Text().swap(text);
+}
+
+AppState& Globals() {
+  static auto* state = new AppState;
+  return *state;
+}

@@ -1,0 +1,89 @@
+#include "app/main_window_handlers.h"
+
+#include "app/app_state.h"
+#include "app/cookie_file.h"
+#include "app/main_window.h"
+#include "app/safe_file_name.h"
+#include "platform/fs/file_operations.h"
+#include "platform/fs/shell_open.h"
+#include "platform/gui/clipboard.h"
+#include "platform/gui/colour.h"
+#include "platform/gui/combobox_ex.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/list_view.h"
+#include "platform/gui/window_runtime.h"
+#include "platform/kernel/gbk_literal.h"
+#include "platform/kernel/random_numbers.h"
+
+namespace {
+
+using namespace main_window;
+
+ControlRef Control(const char* name) { return {kWindow, name}; }
+
+// Offers the picture's bytes, as the box holds them, for saving under the proposed name. A
+// cancelled dialog ends the save: nothing is written.
+void SavePicture(const Text& proposedName, const char* pictureBox) {
+  SetControlProperty(Control(kSaveDialog), property::kContent, SafeFileName(proposedName));
+  if (!OpenFileDialog(Control(kSaveDialog))) return;
+  WriteBytesToFile(GetControlText(Control(kSaveDialog), property::kContent),
+                   GetControlBytes(Control(pictureBox), property::kContent));
+}
+
+} // namespace
+
+void MainWindowCreated() {
+  SetControlProperty(Control(kFrame), property::kFrameIcon,
+                     GetControlBytes(Control(kWindow), property::kWindowIcon));
+  Globals().Set(AppText::QualityCode, "80");
+  LoadSessionCookie();
+  ComboInsertItem(Control(kQuality), "1080P", 1);
+  ComboInsertItem(Control(kQuality), "720P60", 2);
+  ComboInsertItem(Control(kQuality), "720P", 3);
+}
+
+void MainWindowDestroying() { SaveSessionCookie(); }
+
+void QualityChanged() {
+  static const char* const kCodes[] = {"80", "74", "64", "112", "116", "120"};
+  const int item = GetControlInt(Control(kQuality), property::kText);
+  if (item >= 1 && item <= static_cast<int>(std::size(kCodes)))
+    Globals().Set(AppText::QualityCode, kCodes[item - 1]);
+}
+
+void TitleClicked() {
+  const Text caption = GetControlText(Control(kTitle), property::kText);
+  if (caption != "这里是视频标题"_gbk && !caption.empty())
+    OpenUrlInBrowser(Globals().Get(AppText::PageUrl));
+}
+
+void TimerTick() {
+  SeedRandom();
+  const int red = RandomInRange(0, 255);
+  const int green = RandomInRange(0, 255);
+  const int blue = RandomInRange(0, 255);
+  SetControlProperty(Control(kStatusLine), property::kTransparentLabelColour,
+                     RgbColor(red, green, blue));
+}
+
+void CopyUrlSelected() {
+  const int row = GetControlInt(Control(kParts), property::kFirstSelectedRow);
+  const Text url = ListGetCell(Control(kParts), row, 4);
+  if (SetClipboardText(url) == 1)
+    ShowMessageDialog({.title = "恭喜！"_gbk, .message = "复制成功！ :"_gbk});
+  else ShowMessageDialog({.title = "警告！"_gbk, .message = "复制失败！ :"_gbk});
+}
+
+void SaveCoverSelected() {
+  SavePicture(Globals().Get(AppText::VideoTitle) + "封面.jpg"_gbk, kCover);
+}
+
+void SaveFaceSelected() {
+  SavePicture(Globals().Get(AppText::UploaderName) + "头像.jpg"_gbk, kFace);
+}
+
+void CoverPictureLeftPressed() { PopupMenu(Control(kCoverMenu)); }
+void CoverPictureRightPressed() { PopupMenu(Control(kCoverMenu)); }
+void FacePictureLeftPressed() { PopupMenu(Control(kFaceMenu)); }
+void FacePictureRightPressed() { PopupMenu(Control(kFaceMenu)); }
+void PartsListMenuRequested() { PopupMenu(Control(kListMenu)); }

@@ -1,0 +1,24 @@
+#include "app/program_start.h"
+
+#include "app/app_state.h"
+#include "app/delay_state.h"
+#include "app/main_window.h"
+#include "platform/gui/window_runtime.h"
+
+int ProgramStart() {
+  RuntimeStartup();
+  InitGlobals();
+  RegisterExitRoutine(FinalizeGlobals);
+  LoadStartWindow(main_window::Definition());
+  RunMessageLoop();
+  return 0;
+}
+
+void InitGlobals() { CreateDelayState(); }
+
+void FinalizeGlobals() {
+  FreeGlobals();
+  FreeDelayState();
+}
+
+void FreeGlobals() { Globals().ClearTexts(); }

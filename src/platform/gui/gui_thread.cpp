@@ -1,0 +1,57 @@
+#include "platform/gui/gui_thread.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// `closed` is only ever set on the GUI thread, so queued work that finds it false can run its
+// caller's function: the caller is still waiting and its frame is alive.
+std::mutex callMutex;
+std::condition_variable callDone;
+bool closed = false;
+
+struct PendingCall {
+  bool done = false;
+};
+
+} // namespace
+
+void RunOnGuiThread(const std::function<void()>& work) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr) return;
+  if (QThread::currentThread() == application->thread()) {
+    work();
+    return;
+  }
+  auto call = std::make_shared<PendingCall>();
+  {
+    std::lock_guard lock(callMutex);
+    if (closed) return;
+  }
+  QMetaObject::invokeMethod(
+      application,
+      [call, &work] {
+        {
+          std::lock_guard lock(callMutex);
+          if (closed) return;
+        }
+        work();
+        std::lock_guard lock(callMutex);
+        call->done = true;
+        callDone.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(callMutex);
+  callDone.wait(lock, [&] { return call->done || closed; });
+}
+
+void CloseGuiThreadCalls() {
+  std::lock_guard lock(callMutex);
+  closed = true;
+  callDone.notify_all();
+}

@@ -1,0 +1,87 @@
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "app_window_test.h"
+#include "platform/gui/window_runtime.h"
+#include "platform/kernel/gbk_literal.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using app_test::CloseWindow;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class CookieFile : public testing::Test {
+protected:
+  void SetUp() override { RuntimeStartup(); }
+
+  // Opens the main window as a start does, gives the cookie it loaded, and closes it again.
+  Text StartAndClose(const Text* cookieAtClose = nullptr) {
+    Globals().ClearTexts();
+    LoadStartWindow(main_window::Definition());
+    const Text loaded = Globals().Get(AppText::SessionCookie);
+    if (cookieAtClose != nullptr) Globals().Set(AppText::SessionCookie, *cookieAtClose);
+    CloseWindow(main_window::kWindow);
+    return loaded;
+  }
+
+  std::filesystem::path CookiePath() const { return sandbox_.dataDir() / "cookies.ini"; }
+
+  testing_support::Sandbox sandbox_;
+};
+
+TEST_F(CookieFile, DefaultCookieComesFromTheSettings) {
+  EXPECT_EQ(ProgramSettings().defaultCookie, "SESSDATA=\"b7a2d9c1,1590077213,27408*53\"");
+}
+
+TEST_F(CookieFile, FirstStartGivesTheDefaultAndCloseWritesTheFilePrivately) {
+  EXPECT_FALSE(std::filesystem::exists(CookiePath()));
+  EXPECT_EQ(StartAndClose(), ProgramSettings().defaultCookie);
+  ASSERT_TRUE(std::filesystem::exists(CookiePath()));
+  struct stat info {};
+  ASSERT_EQ(stat(CookiePath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(StartAndClose(), ProgramSettings().defaultCookie);
+}
+
+TEST_F(CookieFile, StoredValuesLoadByTheirRules) {
+  const struct {
+    const char* what;
+    std::string file;
+    Text expected;
+  } cases[] = {
+      {"bare SESSDATA= gives the default", "[COOKIES]\n1=SESSDATA=\n",
+       ProgramSettings().defaultCookie},
+      {"an empty value stays empty", "[COOKIES]\n1=\n", ""},
+      {"no key gives the default", "[COOKIES]\n2=x\n", ProgramSettings().defaultCookie},
+      {"no section gives the default", "[OTHER]\n1=x\n", ProgramSettings().defaultCookie},
+      {"a full cookie stays as stored", "[COOKIES]\n1=SESSDATA=abc%2C123; bili_jct=9\n",
+       "SESSDATA=abc%2C123; bili_jct=9"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::ofstream(CookiePath(), std::ios::trunc) << test.file;
+    EXPECT_EQ(StartAndClose(), test.expected);
+  }
+}
+
+TEST_F(CookieFile, TheCookieAtCloseIsLoadedAtTheNextStart) {
+  const Text typed[] = {"SESSDATA=新的值; DedeUserID=42"_gbk, "", "  spaced  "};
+  for (const Text& cookie : typed) {
+    SCOPED_TRACE(cookie);
+    StartAndClose(&cookie);
+    EXPECT_EQ(StartAndClose(), cookie);
+  }
+  EXPECT_NE(ReadFile(CookiePath()).find("[COOKIES]"), std::string::npos);
+}
+
+} // namespace
