@@ -2,11 +2,14 @@
 
 #include "platform/com/dispatch.h"
 #include "platform/com/variant_conversion.h"
+#include "platform/objects/compiled_programs.h"
 #include "platform/objects/script_code_object.h"
 #include "platform/objects/script_error_object.h"
 #include "platform/objects/script_heap.h"
 #include "platform/objects/script_string.h"
 #include "platform/objects/script_values.h"
+
+#include <cstring>
 
 namespace {
 
@@ -70,16 +73,34 @@ private:
     const auto code = CoerceToString(codeArgument);
     if (!code) return DISP_E_TYPEMISMATCH;
     const std::string source = ToScriptString(*code);
+    const auto bytecode = evaluate ? std::nullopt : FindCompiledProgram(source);
+    std::string compiledNow;
     bool compiled = false;
     auto body = [&](duk_context* context) {
-      duk_push_lstring(context, source.data(), source.size());
-      duk_push_string(context, "code");
-      duk_compile(context, evaluate ? DUK_COMPILE_EVAL : 0);
+      if (bytecode) {
+        std::memcpy(duk_push_fixed_buffer(context, bytecode->size()), bytecode->data(),
+                    bytecode->size());
+        duk_load_function(context);
+      } else {
+        duk_push_lstring(context, source.data(), source.size());
+        duk_push_string(context, "code");
+        duk_compile(context, evaluate ? DUK_COMPILE_EVAL : 0);
+        if (!evaluate && source.size() >= kShortestKeptProgram) {
+          duk_dup_top(context);
+          duk_dump_function(context);
+          duk_size_t size = 0;
+          const auto* bytes = static_cast<const char*>(duk_get_buffer(context, -1, &size));
+          compiledNow.assign(bytes, size);
+          duk_pop(context);
+        }
+      }
       compiled = true;
       duk_call(context, 0);
       MakeResultReadable(context);
     };
-    switch (heap_->Call(body)) {
+    const auto outcome = heap_->Call(body);
+    if (!compiledNow.empty()) KeepCompiledProgram(source, std::move(compiledNow));
+    switch (outcome) {
     case ScriptHeap::Outcome::Returned:
       result = ReadScriptValue(heap_->context(), -1);
       heap_->Pop();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class ScriptControlTest : public testing::Test {
@@ -69,6 +71,31 @@ TEST_F(ScriptControlTest, DeclarationsStayForLaterCalls) {
   ObjectRef other = MakeControl(); // each control has its own globals
   EXPECT_EQ(Call(other, "Eval", {std::u16string(u"typeof kept")}).value,
             Variant(std::u16string(u"undefined")));
+}
+
+// Long programs are compiled once and loaded in later engines; those must see the same program.
+TEST_F(ScriptControlTest, AProgramAddedToManyEnginesBehavesTheSameInEach) {
+  std::u16string program = u"var counter = 0;\nfunction bump(n) { counter += n; return counter }\n";
+  while (program.size() < 4096) program += u"// filler that makes the program long\n";
+  program += u"function fail() { return missing.member }\nbump(1);\n";
+  const std::u16string failingLine = u"var added = 1;\nthis is not script";
+
+  for (int engine = 0; engine < 3; ++engine) {
+    SCOPED_TRACE(engine);
+    ObjectRef fresh = MakeControl();
+    EXPECT_EQ(Call(fresh, "AddCode", {program}).result, S_OK);
+    EXPECT_EQ(Call(fresh, "Eval", {std::u16string(u"bump(2)")}).value, Variant(std::int32_t{3}));
+    EXPECT_EQ(Call(fresh, "Eval", {std::u16string(u"fail()")}).result, DISP_E_EXCEPTION);
+    const ObjectRef error = AsObject(Get(fresh, "Error"));
+    EXPECT_EQ(
+        Get(error, "Line").value,
+        Variant(static_cast<std::int32_t>(std::count(program.begin(), program.end(), u'\n') - 1)));
+    EXPECT_EQ(Call(fresh, "AddCode", {failingLine + std::u16string(2000, u' ')}).result,
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(Get(error, "Source").value, Variant(std::u16string(u"JScript compilation error")));
+    EXPECT_EQ(Call(fresh, "Eval", {std::u16string(u"typeof added")}).value,
+              Variant(std::u16string(u"undefined")));
+  }
 }
 
 TEST_F(ScriptControlTest, RunsNothingUntilALanguageIsChosen) {
