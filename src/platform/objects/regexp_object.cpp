@@ -123,12 +123,9 @@ private:
       ReadMatches(context, matches);
     };
     ScriptHeap heap;
-    const auto outcome = heap.Call(body);
-    if (outcome == ScriptHeap::Outcome::Unusable) return E_FAIL;
-    heap.Pop();
-    if (outcome == ScriptHeap::Outcome::Threw) return DISP_E_EXCEPTION;
-    result = MakeMatchCollection(std::move(matches));
-    return S_OK;
+    const HRESULT outcome = FinishScriptCall(heap, heap.Call(body), nullptr);
+    if (SUCCEEDED(outcome)) result = MakeMatchCollection(std::move(matches));
+    return outcome;
   }
 
   HRESULT Replace(const Variant& subjectArgument, const Variant& replacementArgument,
@@ -148,11 +145,7 @@ private:
       duk_call(context, 4);
     };
     ScriptHeap heap;
-    const auto outcome = heap.Call(body);
-    if (outcome == ScriptHeap::Outcome::Unusable) return E_FAIL;
-    if (outcome == ScriptHeap::Outcome::Returned) result = ReadScriptValue(heap.context(), -1);
-    heap.Pop();
-    return outcome == ScriptHeap::Outcome::Returned ? S_OK : DISP_E_EXCEPTION;
+    return FinishScriptCall(heap, heap.Call(body), &result);
   }
 
   std::u16string pattern_;

@@ -12,17 +12,7 @@ HRESULT Assign(ScriptHeap& heap, std::string_view name, const Variant& value) {
     duk_put_global_lstring(context, name.data(), name.size());
     duk_push_undefined(context);
   };
-  switch (heap.Call(body)) {
-  case ScriptHeap::Outcome::Returned:
-    heap.Pop();
-    return S_OK;
-  case ScriptHeap::Outcome::Threw:
-    heap.Pop();
-    return DISP_E_EXCEPTION;
-  case ScriptHeap::Outcome::Unusable:
-    break;
-  }
-  return E_FAIL;
+  return FinishScriptCall(heap, heap.Call(body), nullptr);
 }
 
 HRESULT Read(ScriptHeap& heap, std::string_view name, Variant& result) {
@@ -31,18 +21,12 @@ HRESULT Read(ScriptHeap& heap, std::string_view name, Variant& result) {
     found = duk_get_global_lstring(context, name.data(), name.size()) != 0;
     MakeResultReadable(context);
   };
-  switch (heap.Call(body)) {
-  case ScriptHeap::Outcome::Returned:
-    if (found) result = ReadScriptValue(heap.context(), -1);
-    heap.Pop();
-    return found ? S_OK : DISP_E_MEMBERNOTFOUND;
-  case ScriptHeap::Outcome::Threw:
-    heap.Pop();
-    return DISP_E_EXCEPTION;
-  case ScriptHeap::Outcome::Unusable:
-    break;
-  }
-  return E_FAIL;
+  Variant value;
+  const HRESULT outcome = FinishScriptCall(heap, heap.Call(body), &value);
+  if (FAILED(outcome)) return outcome;
+  if (!found) return DISP_E_MEMBERNOTFOUND;
+  result = std::move(value);
+  return S_OK;
 }
 
 } // namespace

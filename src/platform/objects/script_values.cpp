@@ -78,3 +78,11 @@ Variant ReadScriptValue(duk_context* context, duk_idx_t index) {
     return std::monostate{};
   }
 }
+
+HRESULT FinishScriptCall(ScriptHeap& heap, ScriptHeap::Outcome outcome, Variant* result) {
+  if (outcome == ScriptHeap::Outcome::Unusable) return E_FAIL;
+  const bool returned = outcome == ScriptHeap::Outcome::Returned;
+  if (returned && result != nullptr) *result = ReadScriptValue(heap.context(), -1);
+  heap.Pop();
+  return returned ? S_OK : DISP_E_EXCEPTION;
+}

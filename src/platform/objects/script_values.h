@@ -7,7 +7,8 @@
 // result comes back as its string value (what a caller that converts the object would get from
 // the script control too), so a body that produces one ends with MakeResultReadable.
 
-#include "platform/com/variant.h"
+#include "platform/com/dispatch.h"
+#include "platform/objects/script_heap.h"
 
 #include <duktape.h>
 
@@ -29,3 +30,8 @@ void MakeResultReadable(duk_context* context);
 
 // Outside: reads only, never throws.
 Variant ReadScriptValue(duk_context* context, duk_idx_t index);
+
+// Ends a protected call of `heap` whose outcome is given: reads its value into `result` (when one
+// is asked for) and pops it. S_OK, DISP_E_EXCEPTION when the script threw, E_FAIL when the heap is
+// unusable.
+HRESULT FinishScriptCall(ScriptHeap& heap, ScriptHeap::Outcome outcome, Variant* result);
