@@ -1,6 +1,6 @@
 #include "platform/http/http_exchange.h"
 
-#include "platform/http/ascii_case.h"
+#include "platform/com/dispatch.h"
 
 #include <curl/curl.h>
 
@@ -49,7 +49,7 @@ std::string_view Trim(std::string_view text) {
 bool NameIs(std::string_view line, std::string_view name) {
   const auto colon = line.find(':');
   if (colon == std::string_view::npos) return false;
-  return EqualsIgnoringAsciiCase(Trim(line.substr(0, colon)), name);
+  return NamesMatch(Trim(line.substr(0, colon)), name);
 }
 
 bool AnyLineNamed(const std::vector<std::string>& lines, std::string_view name) {

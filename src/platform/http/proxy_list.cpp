@@ -1,6 +1,6 @@
 #include "platform/http/proxy_list.h"
 
-#include "platform/http/ascii_case.h"
+#include "platform/com/dispatch.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ std::string ProxyForScheme(std::string_view proxyList, std::string_view scheme) 
     const auto equals = entry.find('=');
     if (equals == std::string_view::npos) {
       if (forAll.empty()) forAll = entry;
-    } else if (EqualsIgnoringAsciiCase(entry.substr(0, equals), scheme)) {
+    } else if (NamesMatch(entry.substr(0, equals), scheme)) {
       return std::string(entry.substr(equals + 1));
     }
   }

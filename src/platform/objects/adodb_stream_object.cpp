@@ -1,8 +1,7 @@
 #include "platform/objects/adodb_stream_object.h"
 
 #include "platform/com/dispatch.h"
-#include "platform/http/ascii_case.h"
-#include "platform/objects/dispatch_arguments.h"
+#include "platform/com/variant_conversion.h"
 
 #include <iconv.h>
 
@@ -21,7 +20,7 @@ constexpr HRESULT kNotAllowed = static_cast<HRESULT>(0x800A0E7D);
 // The iconv name of a charset; "Unicode" is ADO's name for UTF-16LE.
 std::string IconvName(const std::u16string& charset) {
   std::string name(charset.begin(), charset.end());
-  return http::EqualsIgnoringAsciiCase(name, "Unicode") ? "UTF-16LE" : name;
+  return NamesMatch(name, "Unicode") ? "UTF-16LE" : name;
 }
 
 bool IsCharsetName(const std::u16string& charset) {
@@ -29,6 +28,15 @@ bool IsCharsetName(const std::u16string& charset) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
            c == u'-' || c == u'_' || c == u'.' || c == u':';
   });
+}
+
+// The one value of a property assignment as an integer; the HRESULT to fail with otherwise.
+HRESULT IntegerPutValue(std::span<const Variant> arguments, std::int32_t& value) {
+  if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
+  const auto integer = CoerceToInt32(arguments[0]);
+  if (!integer) return DISP_E_TYPEMISMATCH;
+  value = *integer;
+  return S_OK;
 }
 
 class Converter {
@@ -73,21 +81,19 @@ public:
                  Variant& result) override {
     result = std::monostate{};
     const bool isPut = kind == DispatchKind::PropertyPut;
-    if (http::EqualsIgnoringAsciiCase(name, "Type"))
-      return isPut ? PutType(arguments) : Get(type_, result);
-    if (http::EqualsIgnoringAsciiCase(name, "Mode"))
-      return isPut ? PutMode(arguments) : Get(mode_, result);
-    if (http::EqualsIgnoringAsciiCase(name, "Position"))
+    if (NamesMatch(name, "Type")) return isPut ? PutType(arguments) : Get(type_, result);
+    if (NamesMatch(name, "Mode")) return isPut ? PutMode(arguments) : Get(mode_, result);
+    if (NamesMatch(name, "Position"))
       return isPut ? PutPosition(arguments) : Get(static_cast<std::int32_t>(position_), result);
-    if (http::EqualsIgnoringAsciiCase(name, "Charset")) {
+    if (NamesMatch(name, "Charset")) {
       if (!isPut) return Get(charset_, result);
       return PutCharset(arguments);
     }
     if (isPut) return DISP_E_MEMBERNOTFOUND;
-    if (http::EqualsIgnoringAsciiCase(name, "Open")) return Open();
-    if (http::EqualsIgnoringAsciiCase(name, "Write")) return Write(arguments);
-    if (http::EqualsIgnoringAsciiCase(name, "ReadText")) return ReadText(arguments, result);
-    if (http::EqualsIgnoringAsciiCase(name, "Close")) return Close();
+    if (NamesMatch(name, "Open")) return Open();
+    if (NamesMatch(name, "Write")) return Write(arguments);
+    if (NamesMatch(name, "ReadText")) return ReadText(arguments, result);
+    if (NamesMatch(name, "Close")) return Close();
     return DISP_E_MEMBERNOTFOUND;
   }
 
@@ -99,7 +105,7 @@ private:
 
   HRESULT PutType(std::span<const Variant> arguments) {
     std::int32_t type;
-    if (const HRESULT read = objects::IntegerPutValue(arguments, type); FAILED(read)) return read;
+    if (const HRESULT read = IntegerPutValue(arguments, type); FAILED(read)) return read;
     if (type != kTypeBinary && type != kTypeText) return E_INVALIDARG;
     if (position_ != 0) return kNotAllowed;
     type_ = type;
@@ -108,7 +114,7 @@ private:
 
   HRESULT PutMode(std::span<const Variant> arguments) {
     std::int32_t mode;
-    if (const HRESULT read = objects::IntegerPutValue(arguments, mode); FAILED(read)) return read;
+    if (const HRESULT read = IntegerPutValue(arguments, mode); FAILED(read)) return read;
     if (open_) return kNotAllowed;
     mode_ = mode;
     return S_OK;
@@ -116,8 +122,7 @@ private:
 
   HRESULT PutPosition(std::span<const Variant> arguments) {
     std::int32_t position;
-    if (const HRESULT read = objects::IntegerPutValue(arguments, position); FAILED(read))
-      return read;
+    if (const HRESULT read = IntegerPutValue(arguments, position); FAILED(read)) return read;
     if (!open_) return kNotAllowed;
     if (position < 0 || static_cast<std::size_t>(position) > data_.size()) return E_INVALIDARG;
     position_ = static_cast<std::size_t>(position);
@@ -126,7 +131,7 @@ private:
 
   HRESULT PutCharset(std::span<const Variant> arguments) {
     if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
-    const auto charset = objects::StringArgument(arguments[0]);
+    const auto charset = CoerceToString(arguments[0]);
     if (!charset) return DISP_E_TYPEMISMATCH;
     if (!IsCharsetName(*charset) || !Converter(IconvName(*charset)).Usable()) return E_INVALIDARG;
     charset_ = *charset;
@@ -157,8 +162,7 @@ private:
   // supported.
   HRESULT ReadText(std::span<const Variant> arguments, Variant& result) {
     if (arguments.size() > 1) return DISP_E_BADPARAMCOUNT;
-    if (!arguments.empty() && !IsEmpty(arguments[0]) &&
-        objects::IntegerArgument(arguments[0]) != kReadAll)
+    if (!arguments.empty() && !IsEmpty(arguments[0]) && CoerceToInt32(arguments[0]) != kReadAll)
       return E_NOTIMPL;
     if (!open_ || type_ != kTypeText) return kNotAllowed;
     Converter converter(IconvName(charset_));

@@ -1,7 +1,7 @@
 #include "platform/objects/winhttp_request_object.h"
 
 #include "platform/com/dispatch.h"
-#include "platform/http/ascii_case.h"
+#include "platform/com/variant_conversion.h"
 #include "platform/http/header_lines.h"
 #include "platform/http/http_exchange.h"
 #include "platform/http/phase_timeouts.h"
@@ -9,7 +9,6 @@
 #include "platform/http/request_url.h"
 #include "platform/http/url_parts.h"
 #include "platform/http/wide_text.h"
-#include "platform/objects/dispatch_arguments.h"
 
 #include <algorithm>
 #include <optional>
@@ -20,7 +19,10 @@
 
 namespace {
 
-using objects::ArgumentAt;
+// The argument at `index`, or nothing when the caller passed fewer.
+const Variant* ArgumentAt(std::span<const Variant> arguments, std::size_t index) {
+  return index < arguments.size() ? &arguments[index] : nullptr;
+}
 
 // Failures as the object reports them: the WinHTTP error in an HRESULT.
 constexpr HRESULT kInvalidUrl = static_cast<HRESULT>(0x80072EE5);
@@ -46,20 +48,17 @@ public:
                  Variant& result) override {
     result = std::monostate{};
     const bool isCall = kind != DispatchKind::PropertyPut;
-    if (isCall && http::EqualsIgnoringAsciiCase(name, "SetTimeouts")) return SetTimeouts(arguments);
-    if (isCall && http::EqualsIgnoringAsciiCase(name, "SetProxy")) return SetProxy(arguments);
-    if (isCall && http::EqualsIgnoringAsciiCase(name, "Open")) return Open(arguments);
-    if (!isCall && http::EqualsIgnoringAsciiCase(name, "Option")) return PutOption(arguments);
-    if (isCall && http::EqualsIgnoringAsciiCase(name, "SetCredentials"))
-      return SetCredentials(arguments);
-    if (isCall && http::EqualsIgnoringAsciiCase(name, "SetRequestHeader"))
-      return SetRequestHeader(arguments);
-    if (isCall && http::EqualsIgnoringAsciiCase(name, "Send")) return Send(arguments);
-    if (isCall && http::EqualsIgnoringAsciiCase(name, "ResponseBody")) return ResponseBody(result);
-    if (isCall && http::EqualsIgnoringAsciiCase(name, "GetAllResponseHeaders"))
-      return AllHeaders(result);
-    if (isCall && http::EqualsIgnoringAsciiCase(name, "Status")) return Status(result);
-    if (isCall && http::EqualsIgnoringAsciiCase(name, "StatusText")) return StatusText(result);
+    if (isCall && NamesMatch(name, "SetTimeouts")) return SetTimeouts(arguments);
+    if (isCall && NamesMatch(name, "SetProxy")) return SetProxy(arguments);
+    if (isCall && NamesMatch(name, "Open")) return Open(arguments);
+    if (!isCall && NamesMatch(name, "Option")) return PutOption(arguments);
+    if (isCall && NamesMatch(name, "SetCredentials")) return SetCredentials(arguments);
+    if (isCall && NamesMatch(name, "SetRequestHeader")) return SetRequestHeader(arguments);
+    if (isCall && NamesMatch(name, "Send")) return Send(arguments);
+    if (isCall && NamesMatch(name, "ResponseBody")) return ResponseBody(result);
+    if (isCall && NamesMatch(name, "GetAllResponseHeaders")) return AllHeaders(result);
+    if (isCall && NamesMatch(name, "Status")) return Status(result);
+    if (isCall && NamesMatch(name, "StatusText")) return StatusText(result);
     return DISP_E_MEMBERNOTFOUND;
   }
 
@@ -68,7 +67,7 @@ private:
     if (arguments.size() != 4) return DISP_E_BADPARAMCOUNT;
     int values[4];
     for (std::size_t i = 0; i < 4; ++i) {
-      const auto value = objects::IntegerArgument(arguments[i]);
+      const auto value = CoerceToInt32(arguments[i]);
       if (!value) return DISP_E_TYPEMISMATCH;
       if (*value < -1) return E_INVALIDARG;
       values[i] = *value;
@@ -79,11 +78,11 @@ private:
 
   HRESULT SetProxy(std::span<const Variant> arguments) {
     if (arguments.empty() || arguments.size() > 3) return DISP_E_BADPARAMCOUNT;
-    const auto setting = objects::IntegerArgument(arguments[0]);
+    const auto setting = CoerceToInt32(arguments[0]);
     if (!setting) return DISP_E_TYPEMISMATCH;
     if (*setting == kProxySettingNamed) {
       const Variant* server = ArgumentAt(arguments, 1);
-      const auto list = server != nullptr ? objects::StringArgument(*server) : std::nullopt;
+      const auto list = server != nullptr ? CoerceToString(*server) : std::nullopt;
       if (!list) return E_INVALIDARG;
       proxyList_ = http::ToUtf8(*list);
     } else if (*setting != kProxySettingDefault && *setting != kProxySettingDirect) {
@@ -95,11 +94,11 @@ private:
 
   HRESULT Open(std::span<const Variant> arguments) {
     if (arguments.size() < 2 || arguments.size() > 3) return DISP_E_BADPARAMCOUNT;
-    const auto verb = objects::StringArgument(arguments[0]);
-    const auto url = objects::StringArgument(arguments[1]);
+    const auto verb = CoerceToString(arguments[0]);
+    const auto url = CoerceToString(arguments[1]);
     if (!verb || !url) return DISP_E_TYPEMISMATCH;
     const Variant* async = ArgumentAt(arguments, 2);
-    if (async != nullptr && !IsEmpty(*async) && objects::BoolArgument(*async).value_or(true))
+    if (async != nullptr && !IsEmpty(*async) && CoerceToBool(*async).value_or(true))
       return E_NOTIMPL;
     if (verb->empty() || !std::all_of(verb->begin(), verb->end(), IsTokenCharacter))
       return E_INVALIDARG;
@@ -130,10 +129,10 @@ private:
 
   HRESULT PutOption(std::span<const Variant> arguments) {
     if (arguments.size() != 2) return DISP_E_BADPARAMCOUNT;
-    const auto option = objects::IntegerArgument(arguments[0]);
+    const auto option = CoerceToInt32(arguments[0]);
     if (!option) return DISP_E_TYPEMISMATCH;
     if (*option == kOptionEnableRedirects) {
-      const auto enabled = objects::BoolArgument(arguments[1]);
+      const auto enabled = CoerceToBool(arguments[1]);
       if (!enabled) return DISP_E_TYPEMISMATCH;
       followRedirects_ = *enabled;
       return S_OK;
@@ -146,9 +145,9 @@ private:
   HRESULT SetCredentials(std::span<const Variant> arguments) {
     if (arguments.size() != 3) return DISP_E_BADPARAMCOUNT;
     if (!opened_) return kNotReady;
-    const auto user = objects::StringArgument(arguments[0]);
-    const auto password = objects::StringArgument(arguments[1]);
-    const auto target = objects::IntegerArgument(arguments[2]);
+    const auto user = CoerceToString(arguments[0]);
+    const auto password = CoerceToString(arguments[1]);
+    const auto target = CoerceToInt32(arguments[2]);
     if (!user || !password || !target) return DISP_E_TYPEMISMATCH;
     if (*target != 0 && *target != kCredentialsForProxy) return E_INVALIDARG;
     http::Credentials credentials{http::ToUtf8(*user), http::ToUtf8(*password)};
@@ -162,16 +161,15 @@ private:
   HRESULT SetRequestHeader(std::span<const Variant> arguments) {
     if (arguments.size() != 2) return DISP_E_BADPARAMCOUNT;
     if (!opened_) return kNotReady;
-    const auto name = objects::StringArgument(arguments[0]);
-    const auto value = objects::StringArgument(arguments[1]);
+    const auto name = CoerceToString(arguments[0]);
+    const auto value = CoerceToString(arguments[1]);
     if (!name || !value) return DISP_E_TYPEMISMATCH;
     if (name->empty() || !std::all_of(name->begin(), name->end(), IsTokenCharacter) ||
         value->find_first_of(u"\r\n") != std::u16string::npos)
       return E_INVALIDARG;
     std::string nameBytes = http::ToUtf8(*name);
-    std::erase_if(headers_, [&](const auto& header) {
-      return http::EqualsIgnoringAsciiCase(header.first, nameBytes);
-    });
+    std::erase_if(headers_,
+                  [&](const auto& header) { return NamesMatch(header.first, nameBytes); });
     headers_.emplace_back(std::move(nameBytes), http::ToUtf8(*value));
     return S_OK;
   }
