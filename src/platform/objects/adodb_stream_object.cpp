@@ -133,7 +133,7 @@ private:
     if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
     const auto charset = CoerceToString(arguments[0]);
     if (!charset) return DISP_E_TYPEMISMATCH;
-    if (!IsCharsetName(*charset) || !Converter(IconvName(*charset)).Usable()) return E_INVALIDARG;
+    if (!IsCharsetName(*charset)) return E_INVALIDARG;
     charset_ = *charset;
     return S_OK;
   }
@@ -166,7 +166,7 @@ private:
       return E_NOTIMPL;
     if (!open_ || type_ != kTypeText) return kNotAllowed;
     Converter converter(IconvName(charset_));
-    if (!converter.Usable()) return E_FAIL;
+    if (!converter.Usable()) return E_INVALIDARG;
     std::u16string text = converter.Decode(data_.data() + position_, data_.size() - position_);
     if (position_ == 0 && text.starts_with(u'\uFEFF')) text.erase(0, 1);
     position_ = data_.size();

@@ -4,9 +4,9 @@
 // become U+FFFD.
 //
 // Members: Type (1 bytes, 2 text; changed only at position 0), Mode, Open, Write (byte arrays, in
-// byte mode), Position, Charset (any name iconv knows; "Unicode", the default, is UTF-16LE),
-// ReadText (from the position to the end, in text mode; a leading byte-order mark is skipped),
-// Close.
+// byte mode), Position, Charset ("Unicode", the default, is UTF-16LE), ReadText (from the position
+// to the end, in text mode; a leading byte-order mark is skipped; fails for a charset that iconv
+// does not know), Close.
 
 #include "platform/com/variant.h"
 

@@ -75,8 +75,10 @@ TEST(AdodbStream, RefusesWhatTheModeDoesNotAllow) {
   EXPECT_EQ(Put(stream, "Position", 0), S_OK);
   EXPECT_EQ(Put(stream, "Type", 2), S_OK);
   EXPECT_NE(Call(stream, "Write", {ToBytes("x")}, result), S_OK) << "text mode";
-  for (const char16_t* name : {u"no-such-charset", u"", u"utf-8//TRANSLIT"})
+  for (const char16_t* name : {u"", u"utf-8//TRANSLIT", u"a b"})
     EXPECT_EQ(Put(stream, "Charset", std::u16string(name)), E_INVALIDARG);
+  EXPECT_EQ(Put(stream, "Charset", std::u16string(u"no-such-charset")), S_OK);
+  EXPECT_EQ(Call(stream, "ReadText", {}, result), E_INVALIDARG);
   EXPECT_EQ(Put(stream, "Charset", std::u16string(u"ascii")), S_OK);
   EXPECT_EQ(Call(stream, "ReadText", {}, result), S_OK);
   EXPECT_EQ(std::get<std::u16string>(result), u"aXc");
