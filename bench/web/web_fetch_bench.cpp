@@ -4,6 +4,8 @@
 
 #include "nginx_process.h"
 #include "platform/http/http_exchange.h"
+#include "web/winhttp_api_fetch.h"
+#include "web/winhttp_object_fetch.h"
 #include "web/wininet_fetch.h"
 
 #include <benchmark/benchmark.h>
@@ -62,6 +64,21 @@ void BM_WinInetFetch(benchmark::State& state) {
   CompareWithCurl(state, [](const Text& url) { return WinInetFetch(url).size(); });
 }
 BENCHMARK(BM_WinInetFetch)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_WinHttpObjectFetch(benchmark::State& state) {
+  CompareWithCurl(state, [](const Text& url) { return WinHttpObjectFetch(url).size(); });
+}
+BENCHMARK(BM_WinHttpObjectFetch)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_WinHttpApiFetch(benchmark::State& state) {
+  CompareWithCurl(state, [](const Text& url) {
+    Bytes body;
+    WinHttpApiFetch(url, 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0,
+                    nullptr, nullptr, &body);
+    return body.size();
+  });
+}
+BENCHMARK(BM_WinHttpApiFetch)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The exchange under all three clients, for telling the layer's cost from the clients' own.
 void BM_LibcurlExchange(benchmark::State& state) {

@@ -170,17 +170,21 @@ Text WinHttpApiFetch(const Text& url, HttpMethod method, const Text& postText, C
   if (!WinHttpReceiveResponse(stages.request, nullptr)) return fail("712 服务器未响应!"_gbk);
 
   stages.eventsOnExit = 9;
+  // Each chunk is read straight into the end of the body, so the body is not copied chunk by
+  // chunk.
   Bytes body;
   for (;;) {
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(stages.request, &available) || available < 1) break;
-    Bytes chunk(available, 0);
+    const std::size_t received = body.size();
+    body.resize(received + available);
     DWORD read = 0;
-    if (!WinHttpReadData(stages.request, chunk.data(), available, &read)) {
+    const BOOL readOk = WinHttpReadData(stages.request, body.data() + received, available, &read);
+    body.resize(received + (readOk ? read : 0));
+    if (!readOk) {
       statusText = "713 读取数据失败!"_gbk;
       break;
     }
-    body.insert(body.end(), chunk.begin(), chunk.begin() + read);
   }
 
   DWORD size = 0;
