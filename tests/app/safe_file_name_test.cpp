@@ -15,6 +15,8 @@ TEST(SafeFileName, KeepsTextAndReplacesWhatWouldMakeAPath) {
       {"a/b", "a_b"},
       {"a\\b", "a_b"},
       {"../up", ".._up"},
+      {"C:标题"_gbk, "C_标题"_gbk}, // a drive would put the file on drive C:
+      {"Z:tmp", "Z_tmp"},
       {"tab\there\r\n", "tab_here__"},
       {"数据"_gbk, "数据"_gbk}, // the second byte of 数 is 0x5C, "\"
       {"表"_gbk, "表"_gbk},
