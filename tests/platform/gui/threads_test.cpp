@@ -138,34 +138,43 @@ TEST(ProgramEnd, WorkersStillCallingInGetEmptyValuesAndNeverWait) {
       testing::ExitedWithCode(0), "\\[worker goes on\\]");
 }
 
-// The user closes the window while the download loop waits on the GUI thread. The loop's waits
-// keep their length rather than spinning, and a worker that writes the window meanwhile is
-// answered rather than left waiting for a loop that no longer runs.
+// The download loop, as the handler of a button: it waits in steps of 80 ms on the GUI thread. The
+// user closes the window during a wait, and a worker writes the window afterwards.
+std::atomic<bool> lateWorkerReturned = false;
+
+void DownloadLoop() {
+  QTimer::singleShot(100, [] {
+    CloseTestWindow();
+    StartThread([](std::intptr_t) {
+      SetControlProperty(kEdit, property::kText, "late"_gbk);
+      lateWorkerReturned = true;
+    });
+  });
+  qint64 shortest = 80;
+  for (int turn = 0; turn < 20 && !lateWorkerReturned; ++turn) {
+    QElapsedTimer clock;
+    clock.start();
+    DelayWithEvents(80);
+    shortest = std::min(shortest, clock.elapsed());
+  }
+  std::fprintf(stderr, "[worker %s, delays %s]\n", lateWorkerReturned ? "released" : "stuck",
+               shortest >= 79 ? "kept" : "cut short");
+}
+
+// The loop's waits keep their length rather than spinning, and the worker is answered rather than
+// left waiting for a message loop that no longer runs.
 TEST(ProgramEnd, ClosingTheWindowDuringAGuiDelayKeepsDelaysAndReleasesWorkers) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         RuntimeStartup();
-        LoadWindow(test_window::Definition(), false);
-        static std::atomic<bool> released = false;
+        WindowDefinition window = test_window::Definition();
+        window.bindings.push_back({"button", ControlEvent::Clicked, DownloadLoop});
+        LoadWindow(window, false);
         QTimer::singleShot(0, [] {
-          QTimer::singleShot(100, [] {
-            CloseTestWindow();
-            StartThread([](std::intptr_t) {
-              SetControlProperty(kEdit, property::kText, "late"_gbk);
-              released = true;
-            });
-          });
-          qint64 shortest = 80;
-          int turns = 0;
-          for (; turns < 20 && !released; ++turns) {
-            QElapsedTimer clock;
-            clock.start();
-            DelayWithEvents(80);
-            shortest = std::min(shortest, clock.elapsed());
-          }
-          std::fprintf(stderr, "[worker %s, delays %s]\n", released ? "released" : "stuck",
-                       shortest >= 79 ? "kept" : "cut short");
+          for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == kName)
+              QTest::mouseClick(widget->findChild<QWidget*>("button"), Qt::LeftButton);
         });
         RunMessageLoop();
         std::_Exit(0);
