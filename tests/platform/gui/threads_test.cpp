@@ -172,9 +172,11 @@ TEST(ProgramEnd, ClosingTheWindowDuringAGuiDelayKeepsDelaysAndReleasesWorkers) {
         window.bindings.push_back({"button", ControlEvent::Clicked, DownloadLoop});
         LoadWindow(window, false);
         QTimer::singleShot(0, [] {
+          QWidget* button = nullptr;
           for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == kName)
-              QTest::mouseClick(widget->findChild<QWidget*>("button"), Qt::LeftButton);
+            if (widget->objectName() == kName) button = widget->findChild<QWidget*>("button");
+          // The window is closed and deleted while the click's handler runs.
+          QTest::mouseClick(button, Qt::LeftButton);
         });
         RunMessageLoop();
         std::_Exit(0);
