@@ -20,14 +20,18 @@ constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154);
 inline bool SUCCEEDED(HRESULT result) { return result >= 0; }
 inline bool FAILED(HRESULT result) { return result < 0; }
 
+// Member names and ProgIDs are compared without regard to ASCII case.
+bool NamesMatch(std::string_view left, std::string_view right);
+
 enum class DispatchKind { Method, PropertyGet, PropertyPut };
 
 class DispatchObject {
 public:
   virtual ~DispatchObject() = default;
 
-  // Calls the member `name` (matched without regard to ASCII case). For PropertyPut the last
-  // argument is the value assigned. `result` is left empty when the member gives nothing.
+  // Calls the member `name` (matched with NamesMatch). For PropertyPut the last argument is the
+  // value assigned. `result` is left empty when the member gives nothing. Callers by name do not
+  // always tell a method from a property read, so objects answer Method and PropertyGet alike.
   virtual HRESULT Invoke(std::string_view name, DispatchKind kind,
                          std::span<const Variant> arguments, Variant& result) = 0;
 };

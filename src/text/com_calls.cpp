@@ -1,0 +1,87 @@
+#include "text/com_calls.h"
+
+#include "platform/com/variant_conversion.h"
+#include "platform/kernel/codepage.h"
+#include "platform/objects/object_registry.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// Text up to its first zero byte, as UTF-16 without a terminator.
+std::u16string ToWide(const Text& text) {
+  const std::size_t length = std::strlen(text.c_str());
+  if (length == 0 || length > static_cast<std::size_t>(INT_MAX)) return {};
+  const int size = static_cast<int>(length);
+  const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  if (units <= 0) return {};
+  std::u16string wide(static_cast<std::size_t>(units), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), units);
+  return wide;
+}
+
+// UTF-16 up to its first zero unit, as Text.
+Text FromWide(const std::u16string& wide) {
+  const std::size_t length = std::char_traits<char16_t>::length(wide.c_str());
+  if (length == 0 || length > static_cast<std::size_t>(INT_MAX)) return {};
+  const int size = static_cast<int>(length);
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return {};
+  Text text(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), size, text.data(), bytes, nullptr, nullptr);
+  return text;
+}
+
+} // namespace
+
+ComArgument::ComArgument(const Text& text) : value_(ToWide(text)) {}
+
+bool ComCreateObject(ObjectRef& holder, const Text& progId) {
+  return SUCCEEDED(CreateObjectByProgId(progId.c_str(), holder));
+}
+
+bool ComSetProperty(const ObjectRef& object, const Text& name, const ComArgument& value) {
+  if (object == nullptr) return false;
+  Variant ignored;
+  return SUCCEEDED(
+      object->Invoke(name.c_str(), DispatchKind::PropertyPut, {&value.value(), 1}, ignored));
+}
+
+Variant ComInvoke(const ObjectRef& object, const Text& name, DispatchKind kind,
+                  std::span<const Variant> arguments) {
+  Variant result;
+  if (object == nullptr || FAILED(object->Invoke(name.c_str(), kind, arguments, result))) return {};
+  return result;
+}
+
+void ComRelease(ObjectRef& holder) { holder.reset(); }
+
+bool ComIsEmpty(const ObjectRef& holder) { return holder == nullptr; }
+
+void ComCopyReference(const ObjectRef& source, ObjectRef& holder) { holder = source; }
+
+void AssignVariant(Variant& variant, const ComArgument& value) { variant = value.value(); }
+
+Text VariantToText(const Variant& variant) {
+  const auto text = CoerceToString(variant);
+  return text ? FromWide(*text) : Text();
+}
+
+Bytes VariantToBytes(const Variant& variant) {
+  const auto* bytes = std::get_if<Bytes>(&variant);
+  return bytes != nullptr ? *bytes : Bytes();
+}
+
+void ClearVariant(Variant& variant) { variant = std::monostate{}; }
+
+Variant CopyVariant(const Variant& variant) { return variant; }
+
+bool VariantToBool(const Variant& variant) { return CoerceToBool(variant).value_or(false); }
+
+double VariantToNumber(const Variant& variant) { return CoerceToDouble(variant).value_or(0.0); }
+
+ObjectRef VariantToObject(const Variant& variant) {
+  const auto* object = std::get_if<ObjectRef>(&variant);
+  return object != nullptr ? *object : nullptr;
+}
