@@ -14,7 +14,7 @@ Text SafeFileName(const Text& name) {
     if (gbk::IsLeadByte(byte) && i + 1 < text.size()) {
       safe += text.substr(i, 2);
       ++i;
-    } else if (byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\') {
+    } else if (byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\' || byte == ':') {
       safe += '_';
     } else {
       safe += text[i];

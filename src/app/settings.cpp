@@ -28,6 +28,8 @@ Settings ReadSettings() {
 }
 
 const Settings& ProgramSettings() {
-  static const Settings settings = ReadSettings();
-  return settings;
+  // Never destroyed, because workers that are not waited for may still read it while the program
+  // ends.
+  static const auto* settings = new Settings(ReadSettings());
+  return *settings;
 }

@@ -18,5 +18,5 @@ struct Settings {
 // Reads the file and the environment now.
 Settings ReadSettings();
 
-// Read once, on first use.
+// Read once, on first use, and kept to the end of the process.
 const Settings& ProgramSettings();

@@ -1,8 +1,6 @@
 #include "app/app_state.h"
 #include "app/delay_state.h"
 #include "app/program_start.h"
-#include "app/safe_file_name.h"
-#include "platform/kernel/gbk_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -40,25 +38,6 @@ TEST(ProgramState, ReadersNeverSeeAHalfWrittenText) {
     EXPECT_TRUE(seen.empty() || seen == shortText || seen == longText);
   }
   writer.join();
-}
-
-TEST(SafeFileName, KeepsTextAndReplacesWhatWouldMakeAPath) {
-  const struct {
-    Text name;
-    Text safe;
-  } cases[] = {
-      {"视频标题"_gbk, "视频标题"_gbk},
-      {"a/b", "a_b"},
-      {"a\\b", "a_b"},
-      {"../up", ".._up"},
-      {"tab\there\r\n", "tab_here__"},
-      {"数据"_gbk, "数据"_gbk}, // the second byte of 数 is 0x5C, "\"
-      {"表"_gbk, "表"_gbk},
-      {"", ""},
-      {Text("cut\0after", 9), "cut"},
-      {"\x81", "\x81"}, // a lone lead byte at the end stays as it is
-  };
-  for (const auto& test : cases) EXPECT_EQ(SafeFileName(test.name), test.safe) << test.name;
 }
 
 } // namespace

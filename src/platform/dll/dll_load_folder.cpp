@@ -4,20 +4,29 @@
 
 namespace {
 
-// Set on the window's thread, read by whichever thread binds a function first.
-std::mutex folderLock;
-Text loadFolder;
+// Set on the window's thread, read by whichever thread binds a function first — possibly a
+// worker while the process ends, so neither is ever destroyed.
+std::mutex& FolderLock() {
+  static auto* const lock = new std::mutex;
+  return *lock;
+}
+
+Text& LoadFolder() {
+  static auto* const folder = new Text;
+  return *folder;
+}
 
 } // namespace
 
 void SetDllLoadFolder(const Text& folder) {
+  // An empty folder stays empty: it must not turn into "\", the root of the file system.
   Text withSeparator = folder.substr(0, folder.find('\0'));
-  if (withSeparator.empty() || withSeparator.back() != '\\') withSeparator += '\\';
-  const std::lock_guard lock(folderLock);
-  loadFolder = std::move(withSeparator);
+  if (!withSeparator.empty() && withSeparator.back() != '\\') withSeparator += '\\';
+  const std::lock_guard lock(FolderLock());
+  LoadFolder() = std::move(withSeparator);
 }
 
 Text GetDllLoadFolder() {
-  const std::lock_guard lock(folderLock);
-  return loadFolder;
+  const std::lock_guard lock(FolderLock());
+  return LoadFolder();
 }

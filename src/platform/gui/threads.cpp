@@ -1,6 +1,7 @@
 #include "platform/gui/threads.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -27,9 +28,19 @@ void DelayWithEvents(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     return;
   }
+  const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
   QEventLoop loop;
-  QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
+  while (!deadline.hasExpired()) {
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
+    wake.start(std::chrono::milliseconds(deadline.remainingTime()));
+    // Once the program's message loop has been told to end, Qt ends every nested loop of the GUI
+    // thread and refuses to start new ones. The wait then handles one batch of events at a time,
+    // so that it still lasts its time and workers' calls are still answered.
+    if (loop.exec() != 0) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  }
 }
 
 void ProcessEvents() { QCoreApplication::processEvents(); }

@@ -13,7 +13,7 @@ TEST(SetDllLoadFolder, AddsOneTrailingBackslash) {
       {"Z:\\tmp\\orvane", "Z:\\tmp\\orvane\\"},
       {"Z:\\tmp\\orvane\\", "Z:\\tmp\\orvane\\"},
       {"Z:\\tmp\\xldld\\XLDld", "Z:\\tmp\\xldld\\XLDld\\"},
-      {"", "\\"},
+      {"", ""}, // not the root of the file system
   };
   for (const auto& c : cases) {
     SetDllLoadFolder(c.folder);
