@@ -1,7 +1,9 @@
 #include "platform/objects/object_registry.h"
 
+#include "platform/objects/adodb_stream_object.h"
 #include "platform/objects/regexp_object.h"
 #include "platform/objects/script_control.h"
+#include "platform/objects/winhttp_request_object.h"
 
 namespace {
 
@@ -14,6 +16,8 @@ struct RegisteredClass {
 constexpr RegisteredClass kClasses[] = {
     {"MSScriptControl.ScriptControl", CreateScriptControl},
     {"VBScript.RegExp", CreateRegExp},
+    {"WinHttp.WinHttpRequest.5.1", CreateWinHttpRequestObject},
+    {"Adodb.Stream", CreateAdodbStreamObject},
 };
 
 } // namespace

@@ -1,0 +1,72 @@
+#include "web/url_parts.h"
+
+#include "text/characters.h"
+#include "text/cutting.h"
+#include "text/letter_case.h"
+#include "text/replacing.h"
+#include "text/search.h"
+#include "text/slicing.h"
+#include "text/splitting.h"
+#include "text/value_text.h"
+
+namespace {
+
+Text OrdinaryHost(Text v, bool mainDomain) {
+  if (TextRight(v, 1) != "/") v += "/";
+  if (TextLeft(v, 8) == "https://") {
+    v = TextBetween(v, "https://", "/");
+  } else {
+    if (FindText(v, "http://") == -1) v = "http://" + v;
+    v = TextBetween(v, "http://", "/");
+  }
+  if (mainDomain) {
+    const TextArray labels = SplitText(v, ".");
+    if (labels.size() >= 2) v = labels[labels.size() - 2] + "." + labels.back();
+  }
+  return v;
+}
+
+// The position of the last "." lying wholly before `position`; -1 stays -1.
+int LastDotBefore(const Text& v, int position) {
+  return position == -1 ? -1 : FindTextReverse(v, ".", position);
+}
+
+Text DomainHost(Text v, bool mainDomain, std::int32_t labelCount) {
+  v = ReplaceText(ReplaceText(v, "http://"), "https://");
+  if (const int slash = FindText(v, "/"); slash != -1) v = TextLeft(v, slash - 1);
+  int b = TextLength(v);
+  for (std::int32_t i = 0; i < labelCount; ++i) b = LastDotBefore(v, b);
+  const int c = LastDotBefore(v, b);
+  const auto behind = [&v](int position) { return TextMid(v, position + 1, TextLength(v)); };
+  if (mainDomain) return c == -1 ? v : behind(c);
+  if (const int d = LastDotBefore(v, c); c != -1 && d != -1) return behind(d);
+  return v;
+}
+
+} // namespace
+
+Text UrlHost(const Text& url, bool mainDomain, bool keepPort,
+             std::optional<std::int32_t> labelCount) {
+  const Text lower = ToLowerCase(url);
+  Text v =
+      labelCount ? DomainHost(lower, mainDomain, *labelCount) : OrdinaryHost(lower, mainDomain);
+  if (!keepPort) {
+    if (const int colon = FindText(v, ":"); colon != -1) v = TextLeft(v, colon - 1);
+  }
+  return v;
+}
+
+std::int32_t UrlPort(const Text& url) {
+  const Text host = UrlHost(url, false, true);
+  if (FindText(host, ":") != -1) return ToInteger(TextRightOfLast(host, ":"));
+  return ToLowerCase(TextLeft(url, 5)) == "https" ? 443 : 80;
+}
+
+// The host is looked for behind the "://", so that a host whose name also occurs in the scheme
+// ("http://h/", "http://tp/") is not found there.
+Text UrlPath(const Text& url) {
+  const int schemeEnd = FindText(url, "://");
+  const int hostAt = FindText(url, UrlHost(url), schemeEnd == -1 ? 1 : schemeEnd + 3, true);
+  const int slash = FindText(url, "/", hostAt, true);
+  return slash == -1 ? Text("/") : TextMid(url, slash, TextLength(url));
+}
