@@ -23,6 +23,12 @@ Text Stringified(const Text& expression) {
   return "JSON.stringify(" + expression + ")" + kRestoreBackslashes;
 }
 
+// The value's JSON for another document to hold: U+2400 goes across as its escape, so that the
+// copy keeps its backslashes in their stored form and reads them back as the original does.
+Text StringifiedForCopy(const Text& expression) {
+  return "JSON.stringify(" + expression + ").replace(str_reg, '\\\\u2400')";
+}
+
 Text Indexed(const Text& path, std::int32_t index) { return path + "[" + ToText(index) + "]"; }
 
 } // namespace
@@ -162,7 +168,7 @@ std::int32_t JsonDocument::GetCount(const Text& path) {
 
 JsonDocument JsonDocument::GetObject(const Text& path) {
   JsonDocument made;
-  made.Parse(EvalText(Stringified(Qualified(path))));
+  made.Parse(EvalText(StringifiedForCopy(Qualified(path))));
   return made;
 }
 
@@ -175,7 +181,7 @@ bool JsonDocument::ArrayAppend(const Text& value, const Text& path, bool raw, bo
 
 JsonDocument JsonDocument::GetElementObject(std::int32_t index, const Text& path) {
   JsonDocument made;
-  made.Parse(EvalText(Stringified(Indexed(Qualified(path), index))));
+  made.Parse(EvalText(StringifiedForCopy(Indexed(Qualified(path), index))));
   return made;
 }
 

@@ -225,6 +225,23 @@ TEST(JsonDocument, TextValuesAreStoredAsTheyAreNeverRun) {
   EXPECT_EQ(document.GetJsonText("list"), R"(["a\\nb 'q' \"d\"","\\u0041"])");
 }
 
+// SetValue keeps a backslash as U+2400 in the engine; a copy of the value carries it over so.
+TEST(JsonDocument, GetObjectCarriesBackslashesOver) {
+  const Text values[] = {"C:\\dir\\file", "\\new\\table\\u0041", "\\"};
+  for (const auto& value : values) {
+    SCOPED_TRACE(value);
+    JsonDocument document = Parsed(R"({"o":{"list":[{}]}})");
+    document.SetValue("o.path", value);
+    document.SetValue("o.list[0].path", value);
+    JsonDocument object = document.GetObject("o");
+    EXPECT_EQ(object.GetText("path"), value);
+    EXPECT_EQ(object.GetText("list[0].path"), value);
+    JsonDocument element = document.GetElementObject(0, "o.list");
+    EXPECT_EQ(element.GetText("path"), value);
+    EXPECT_EQ(element.GetJsonText(), document.GetJsonText("o.list[0]"));
+  }
+}
+
 TEST(JsonDocument, SetValueWithTheObjectFlagMergesIntoObjectsAndAssignsElsewhere) {
   JsonDocument document = Parsed(R"({"o":{"a":1,"s":"x","in":{"k":1}},"n":5,"arr":[1]})");
   document.SetValue("o", R"({s: "y", b: 2, "in": {"m": 2}})", true);
