@@ -5,7 +5,6 @@
 #include "script/json_support_script.h"
 #include "text/com_calls.h"
 #include "text/comparison.h"
-#include "text/replacing.h"
 #include "text/splitting.h"
 #include "text/value_text.h"
 
@@ -16,26 +15,21 @@ namespace {
 // Turns U+2400 (the stored form of a backslash) back into a backslash inside the engine.
 constexpr char kRestoreBackslashes[] = ".replace(str_reg, '\\\\')";
 
+// The global that carries a text value into the engine as a string, so that no character of it
+// is ever read as script.
+constexpr char kTextValue[] = "str_text";
+
 Text Stringified(const Text& expression) {
   return "JSON.stringify(" + expression + ")" + kRestoreBackslashes;
 }
 
+// The value's JSON for another document to hold: U+2400 goes across as its escape, so that the
+// copy keeps its backslashes in their stored form and reads them back as the original does.
+Text StringifiedForCopy(const Text& expression) {
+  return "JSON.stringify(" + expression + ").replace(str_reg, '\\\\u2400')";
+}
+
 Text Indexed(const Text& path, std::int32_t index) { return path + "[" + ToText(index) + "]"; }
-
-Text ReplaceAll(const Text& text, const Text& sought, const Text& replacement) {
-  return ReplaceText(text, sought, replacement, 1, std::nullopt, true);
-}
-
-// The value as a script string literal's body, for SetValue.
-Text EscapedForQuotes(const Text& value) {
-  Text escaped = ReplaceAll(value, "\\", "\\\\");
-  escaped = ReplaceAll(escaped, "'", "\\'");
-  escaped = ReplaceAll(escaped, "\"", "\\\"");
-  escaped = ReplaceAll(escaped, "\r", "\\r");
-  return ReplaceAll(escaped, "\n", "\\n");
-}
-
-Text ArrayValue(const Text& value, bool raw) { return raw ? value : "'" + value + "'"; }
 
 } // namespace
 
@@ -80,9 +74,9 @@ bool JsonDocument::Parse(const Text& text, bool /*literal*/, ScriptErrorInfo* er
   }
   if (ComIsEmpty(Script)) return false;
   EvalBool("var " + VarName + " = null");
-  // The text enters the engine as a string value and is read by JSON.parse, never as script. A
-  // text that is not JSON leaves the value null, and the error goes on to the Error object.
-  ComSetProperty(ComGetObjectProperty(Script, "CodeObject"), VarName, text);
+  // The text is read by JSON.parse, never as script. A text that is not JSON leaves the value
+  // null, and the error goes on to the Error object.
+  PutText(VarName, text);
   ComCallMethod(Script, "AddCode",
                 "try { " + VarName + " = JSON.parse(" + VarName + ") } catch (str_error) { " +
                     VarName + " = null; throw str_error }");
@@ -111,7 +105,8 @@ bool JsonDocument::SetValue(const Text& path, const Text& value, bool objectFlag
   Text qualified = path;
   const bool holdsValue = QualifyPath(qualified);
   if (!objectFlag) {
-    return EvalBool(qualified + " = '" + EscapedForQuotes(value) + "'.replace(/\\\\/g, str_Code)");
+    PutText(kTextValue, value);
+    return EvalBool(qualified + " = " + kTextValue + ".replace(/\\\\/g, str_Code)");
   }
   const Text source = value.empty() ? Text("{}") : value;
   const Text kind = EvalText("Object.prototype.toString.call(" + qualified + ")");
@@ -173,7 +168,7 @@ std::int32_t JsonDocument::GetCount(const Text& path) {
 
 JsonDocument JsonDocument::GetObject(const Text& path) {
   JsonDocument made;
-  made.Parse(EvalText(Stringified(Qualified(path))));
+  made.Parse(EvalText(StringifiedForCopy(Qualified(path))));
   return made;
 }
 
@@ -181,12 +176,12 @@ bool JsonDocument::ArrayAppend(const Text& value, const Text& path, bool raw, bo
   const Text qualified = Qualified(path);
   return EvalBool("if (Object.prototype.toString.call(" + qualified + ") != '[object Array]') { " +
                   qualified + " = new Array() } " + qualified + (front ? ".unshift(" : ".push(") +
-                  ArrayValue(value, raw) + ")");
+                  ElementValue(value, raw) + ")");
 }
 
 JsonDocument JsonDocument::GetElementObject(std::int32_t index, const Text& path) {
   JsonDocument made;
-  made.Parse(EvalText(Stringified(Indexed(Qualified(path), index))));
+  made.Parse(EvalText(StringifiedForCopy(Indexed(Qualified(path), index))));
   return made;
 }
 
@@ -196,7 +191,7 @@ Text JsonDocument::GetElementText(std::int32_t index, const Text& path, bool str
 }
 
 bool JsonDocument::SetElement(std::int32_t index, const Text& path, const Text& value, bool raw) {
-  return EvalBool(Indexed(Qualified(path), index) + " = " + ArrayValue(value, raw));
+  return EvalBool(Indexed(Qualified(path), index) + " = " + ElementValue(value, raw));
 }
 
 bool JsonDocument::DeleteElement(std::int32_t index, const Text& path) {
@@ -229,6 +224,16 @@ std::int32_t JsonDocument::GetAllValues(TextArray& values, const Text& path, boo
                 "get__nodeValue(" + qualified + ", " + (recursive ? "true" : "false") + ")");
   values = SplitText(EvalText("str_all.join('" + separator + "')"), separator);
   return static_cast<std::int32_t>(values.size());
+}
+
+void JsonDocument::PutText(const Text& name, const Text& text) {
+  ComSetProperty(ComGetObjectProperty(Script, "CodeObject"), name, text);
+}
+
+Text JsonDocument::ElementValue(const Text& value, bool raw) {
+  if (raw) return value;
+  PutText(kTextValue, value);
+  return kTextValue;
 }
 
 Text JsonDocument::Qualified(const Text& path) {

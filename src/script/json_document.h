@@ -9,8 +9,10 @@
 // engine, and the text-returning operations turn U+2400 back into a backslash.
 //
 // Parse never runs the text it is given: it reads it with JSON.parse, so any text that is not
-// JSON leaves the value null. Paths, SetValue's object form, SetExpression and the raw forms of
-// ArrayAppend and SetElement are script made by the program itself and are evaluated as such.
+// JSON leaves the value null. Text values (SetValue's text form, ArrayAppend and SetElement
+// without the raw flag) enter the engine as string values, never as script. Paths, SetValue's
+// object form, SetExpression and the raw forms of ArrayAppend and SetElement are script made by
+// the program itself and are evaluated as such.
 //
 // A document lives on one thread. No operation reports a failure: a failing script gives false,
 // the empty text, 0 or no items.
@@ -99,6 +101,10 @@ private:
   struct SharedEngine {};
   JsonDocument(const Text& varName, const ObjectRef& script, SharedEngine);
 
+  // Sets the global `name` to the text as a string value.
+  void PutText(const Text& name, const Text& text);
+  // The script for an element value: the value itself when raw, else a string holding the text.
+  Text ElementValue(const Text& value, bool raw);
   Text Qualified(const Text& path);
   bool EvalBool(const Text& script);
   Text EvalText(const Text& script);

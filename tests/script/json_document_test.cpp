@@ -191,6 +191,57 @@ TEST(JsonDocument, SetValueKeepsBackslashesQuotesAndLineBreaks) {
   EXPECT_EQ(document.ToJsonText(), "{\"p\":\"a\\b\\r\\n\\\"c'\"}");
 }
 
+// A byte of 0x80 or more followed by a quote or a line break is no GBK character, so the quote
+// stands on its own in the engine: a text value must still be stored as it is, never run.
+TEST(JsonDocument, TextValuesAreStoredAsTheyAreNeverRun) {
+  const struct {
+    const char* label;
+    Text value, readBack;
+  } cases[] = {
+      {"euro sign before a quote", "\x80'+(da.ran=1)+'", "\x80'+(da.ran=1)+'"},
+      {"stray lead byte before a quote", "\x81'+(da.ran=1)+'", "?'+(da.ran=1)+'"},
+      {"stray lead byte before a line break", "a\x81\r\nb", "a?\r\nb"},
+      {"stray lead byte at the end", "a\\\x81", "a\\?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    JsonDocument document = Parsed(R"({"list":[]})");
+    document.SetValue("text", c.value);
+    EXPECT_EQ(document.GetText("text"), c.readBack);
+    document.ArrayAppend(c.value, "list");
+    document.ArrayAppend(c.value, "list", false, true);
+    document.SetElement(2, "list", c.value);
+    for (std::int32_t index = 0; index < 3; ++index) {
+      EXPECT_EQ(document.GetElementText(index, "list"), c.readBack) << index;
+    }
+    EXPECT_FALSE(document.Exists("ran"));
+  }
+
+  JsonDocument document = Parsed(R"({"list":[]})");
+  document.ArrayAppend("a\\nb 'q' \"d\"", "list");
+  document.SetElement(1, "list", "\\u0041");
+  EXPECT_EQ(document.GetElementText(0, "list"), "a\\nb 'q' \"d\"")
+      << "a backslash is a character, not an escape";
+  EXPECT_EQ(document.GetJsonText("list"), R"(["a\\nb 'q' \"d\"","\\u0041"])");
+}
+
+// SetValue keeps a backslash as U+2400 in the engine; a copy of the value carries it over so.
+TEST(JsonDocument, GetObjectCarriesBackslashesOver) {
+  const Text values[] = {"C:\\dir\\file", "\\new\\table\\u0041", "\\"};
+  for (const auto& value : values) {
+    SCOPED_TRACE(value);
+    JsonDocument document = Parsed(R"({"o":{"list":[{}]}})");
+    document.SetValue("o.path", value);
+    document.SetValue("o.list[0].path", value);
+    JsonDocument object = document.GetObject("o");
+    EXPECT_EQ(object.GetText("path"), value);
+    EXPECT_EQ(object.GetText("list[0].path"), value);
+    JsonDocument element = document.GetElementObject(0, "o.list");
+    EXPECT_EQ(element.GetText("path"), value);
+    EXPECT_EQ(element.GetJsonText(), document.GetJsonText("o.list[0]"));
+  }
+}
+
 TEST(JsonDocument, SetValueWithTheObjectFlagMergesIntoObjectsAndAssignsElsewhere) {
   JsonDocument document = Parsed(R"({"o":{"a":1,"s":"x","in":{"k":1}},"n":5,"arr":[1]})");
   document.SetValue("o", R"({s: "y", b: 2, "in": {"m": 2}})", true);

@@ -1,5 +1,4 @@
 #include "web/header_block.h"
-#include "web/http_types.h"
 
 #include <gtest/gtest.h>
 
@@ -49,14 +48,19 @@ TEST(HeaderLine, SplitsAtTheFirstColonAndTrims) {
   EXPECT_EQ(CapitalizeFirst(""), "");
 }
 
-TEST(HttpMethodVerb, ClampsIndicesOutsideTheTable) {
+TEST(HeaderValueByName, TheFirstLineWithTheNameDecides) {
   const struct {
-    HttpMethod method;
-    const char* verb;
-  } cases[] = {{0, "GET"},     {1, "POST"},   {2, "HEAD"},       {3, "PUT"},
-               {4, "OPTIONS"}, {5, "DELETE"}, {6, "TRACE"},      {7, "CONNECT"},
-               {8, "GET"},     {-1, "GET"},   {INT32_MIN, "GET"}};
-  for (const auto& c : cases) EXPECT_EQ(HttpMethodVerb(c.method), c.verb) << c.method;
+    const char* text;
+    const char* name;
+    const char* value;
+  } cases[] = {
+      {"A: 1\r\nConnection: keep-alive", "Connection", "keep-alive"},
+      {"Connection:keep-alive\r\nConnection: close", "Connection", ""},
+      {"Connections: a: Connection: b", "Connection", "b"},
+      {"connection: keep-alive", "Connection", ""},
+      {"", "Connection", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HeaderValueByName(c.text, c.name), c.value) << c.text;
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace {
 std::u16string Widen(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
 
 // A string spells a number when, without surrounding white space, all of it is one decimal
-// number in the C locale's form.
+// number in the C locale's form; the words for infinity and not-a-number are no such number.
 std::optional<double> ParseNumber(const std::u16string& text) {
   std::string ascii;
   for (char16_t unit : text) {
@@ -25,7 +25,7 @@ std::optional<double> ParseNumber(const std::u16string& text) {
   if (*begin == '+') ++begin;
   double number = 0;
   const auto [stop, error] = std::from_chars(begin, end, number);
-  if (error != std::errc() || stop != end) return std::nullopt;
+  if (error != std::errc() || stop != end || !std::isfinite(number)) return std::nullopt;
   return number;
 }
 

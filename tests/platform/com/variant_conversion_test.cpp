@@ -36,6 +36,10 @@ TEST(VariantConversion, FollowsTheComCoercionRules) {
       {"other text", std::u16string(u"12abc"), {}, {}, {}, u"12abc"},
       {"empty text", std::u16string(), {}, {}, {}, u""},
       {"wide digits", std::u16string(u"\uFF11"), {}, {}, {}, u"\uFF11"},
+      {"not a number spelt out", std::u16string(u"nan"), {}, {}, {}, u"nan"},
+      {"infinity spelt out", std::u16string(u"-Infinity"), {}, {}, {}, u"-Infinity"},
+      {"short infinity", std::u16string(u"inf"), {}, {}, {}, u"inf"},
+      {"number text beyond double", std::u16string(u"1e400"), {}, {}, {}, u"1e400"},
       {"bytes", Bytes{1, 2}, {}, {}, {}, {}},
       {"object", ObjectRef(), {}, {}, {}, {}},
   };
