@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 using text_internal::CharacterLength;
@@ -43,7 +44,12 @@ Text ToText(std::int32_t value) { return Format("%d", value); }
 Text ToText(double value) { return Format("%.13g", value); }
 
 Text ToText(const Bytes& bytes) {
-  return Text(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
+  if (bytes.empty()) return {};
+  // Built in one piece: a body of many megabytes goes through here.
+  const auto* characters = reinterpret_cast<const char*>(bytes.data());
+  const void* zero = std::memchr(characters, 0, bytes.size());
+  return Text(characters,
+              zero != nullptr ? static_cast<const char*>(zero) - characters : bytes.size());
 }
 
 std::int32_t ToInteger(double value) {

@@ -85,7 +85,8 @@ CurlRequest::CurlRequest(const HttpExchangeRequest& request) {
   // An agent cannot carry further header lines in: it ends at its first line break. libcurl
   // copies every text option, so the temporaries below may go once set.
   if (request.userAgent) {
-    const std::string agent = request.userAgent->substr(0, request.userAgent->find_first_of("\r\n"));
+    const std::string agent =
+        request.userAgent->substr(0, request.userAgent->find_first_of("\r\n"));
     curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
   }
 

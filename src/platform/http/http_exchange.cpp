@@ -63,6 +63,8 @@ struct HttpExchange::Transfer {
   std::size_t start = 0;
   std::size_t taken = 0;
   bool paused = false;
+  // While set, body bytes go straight here instead of into `pending`.
+  Bytes* whole = nullptr;
 };
 
 size_t HttpExchange::Transfer::OnHeaderLine(char* data, size_t size, size_t count, void* context) {
@@ -99,18 +101,22 @@ size_t HttpExchange::Transfer::OnHeaderLine(char* data, size_t size, size_t coun
 size_t HttpExchange::Transfer::OnBodyBytes(char* data, size_t size, size_t count, void* context) {
   auto& transfer = *static_cast<Transfer*>(context);
   const size_t length = size * count;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
   // libcurl passes no body of a redirect it follows: body bytes belong to the last response.
   transfer.responded = true;
   if (transfer.taken + length > kMaxBodyBytes) return 0;
-  if (transfer.Unread() == 0) {
-    transfer.pending.clear();
+  if (transfer.whole != nullptr) {
+    transfer.whole->insert(transfer.whole->end(), bytes, bytes + length);
+  } else if (transfer.Unread() == 0) {
+    transfer.pending.assign(bytes, bytes + length);
     transfer.start = 0;
-  } else if (transfer.pending.size() + length > kAheadBytes) {
+  } else if (transfer.pending.size() + length <= kAheadBytes) {
+    transfer.pending.insert(transfer.pending.end(), bytes, bytes + length);
+  } else {
     // libcurl keeps these bytes and hands them over again when the transfer resumes.
     transfer.paused = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  transfer.pending.insert(transfer.pending.end(), data, data + length);
   transfer.taken += length;
   return length;
 }
@@ -199,25 +205,34 @@ bool HttpExchange::Responded() const {
 
 const std::vector<std::string>& HttpExchange::HeaderLines() const { return transfer_->headerLines; }
 
-std::int64_t HttpExchange::AnnouncedLength() const { return transfer_->announced; }
-
-std::span<const std::uint8_t> HttpExchange::Arrived() {
+std::size_t HttpExchange::Available() {
   Transfer& transfer = *transfer_;
   if (transfer.Unread() == 0) transfer.RunUntil([&] { return transfer.Unread() > 0; });
-  return {transfer.pending.data() + transfer.start, transfer.Unread()};
-}
-
-void HttpExchange::Consume(std::size_t count) {
-  transfer_->start += std::min(count, transfer_->Unread());
+  return transfer.Unread();
 }
 
 std::size_t HttpExchange::Read(void* buffer, std::size_t size) {
   if (size == 0) return 0;
-  const auto arrived = Arrived();
-  const std::size_t count = std::min(size, arrived.size());
-  if (count > 0) std::memcpy(buffer, arrived.data(), count);
-  Consume(count);
+  const std::size_t count = std::min(size, Available());
+  if (count > 0) std::memcpy(buffer, transfer_->pending.data() + transfer_->start, count);
+  transfer_->start += count;
   return count;
+}
+
+Bytes HttpExchange::ReadToEnd() {
+  Transfer& transfer = *transfer_;
+  Bytes body;
+  // Taking the announced length in one piece spares growing the body step by step.
+  if (transfer.announced > 0)
+    body.reserve(std::min(static_cast<std::size_t>(transfer.announced), kMaxBodyBytes));
+  body.assign(transfer.pending.begin() + static_cast<std::ptrdiff_t>(transfer.start),
+              transfer.pending.end());
+  transfer.pending.clear();
+  transfer.start = 0;
+  transfer.whole = &body;
+  transfer.RunUntil([] { return false; });
+  transfer.whole = nullptr;
+  return body;
 }
 
 bool HttpExchange::ReadUpToTheBreak() const {
@@ -246,14 +261,7 @@ HttpExchangeResult PerformHttpExchange(HttpExchangeRequest request) {
   HttpExchange exchange(std::move(request));
   HttpExchangeResult result;
   if (exchange.Responded()) {
-    // Taking the announced length in one piece spares growing the body step by step.
-    const std::int64_t announced = exchange.AnnouncedLength();
-    if (announced > 0)
-      result.body.reserve(std::min(static_cast<std::size_t>(announced), kMaxBodyBytes));
-    for (auto arrived = exchange.Arrived(); !arrived.empty(); arrived = exchange.Arrived()) {
-      result.body.insert(result.body.end(), arrived.begin(), arrived.end());
-      exchange.Consume(arrived.size());
-    }
+    result.body = exchange.ReadToEnd();
     result.headerLines = exchange.HeaderLines();
   }
   result.outcome = exchange.Outcome();

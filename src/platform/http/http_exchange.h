@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -42,17 +41,15 @@ public:
   bool Responded() const;
   // The status line and header lines of the last response, as received, without line ends.
   const std::vector<std::string>& HeaderLines() const;
-  // The body length that the response announced; -1 when it announced none.
-  std::int64_t AnnouncedLength() const;
 
-  // The body bytes that arrived and were not yet read. When there are none, it first waits until
-  // some arrive or the body ends: empty then means the end (Complete or CutOff).
-  std::span<const std::uint8_t> Arrived();
-  // Moves on behind the first `count` bytes of what Arrived gave.
-  void Consume(std::size_t count);
-  // Copies up to `size` bytes of the body to `buffer`, waiting as Arrived does; gives the count,
-  // 0 only at the end of the body.
+  // How many body bytes arrived and were not yet read. When there are none, it first waits until
+  // some arrive or the body ends: 0 then means the end (Complete or CutOff).
+  std::size_t Available();
+  // Copies up to `size` bytes of the body to `buffer`, waiting as Available does; gives the
+  // count, 0 only at the end of the body.
   std::size_t Read(void* buffer, std::size_t size);
+  // The rest of the body, received straight into one buffer: for callers that want it whole.
+  Bytes ReadToEnd();
   // Everything that arrived has been read, and the body had ended early.
   bool ReadUpToTheBreak() const;
 

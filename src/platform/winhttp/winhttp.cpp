@@ -277,7 +277,7 @@ BOOL WinHttpQueryDataAvailable(HINTERNET requestHandle, LPDWORD bytesAvailable) 
   if (!request) return FALSE;
   if (bytesAvailable == nullptr) return http::FailCall(ERROR_INVALID_PARAMETER);
   if (!request->response) return http::FailCall(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
-  const std::size_t arrived = request->response->Arrived().size();
+  const std::size_t arrived = request->response->Available();
   if (arrived == 0 && request->response->ReadUpToTheBreak())
     return http::FailCall(ERROR_WINHTTP_CONNECTION_ERROR);
   *bytesAvailable = static_cast<DWORD>(std::min(arrived, kMaxChunk));
