@@ -115,10 +115,6 @@ CurlRequest::CurlRequest(const HttpExchangeRequest& request) {
   if (request.keepsCookies) curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
   if (request.connectTimeoutMs > 0)
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-  if (request.stallTimeoutMs > 0) {
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, (request.stallTimeoutMs + 999) / 1000);
-  }
   curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
 }
 

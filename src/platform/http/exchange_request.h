@@ -32,7 +32,8 @@ struct HttpExchangeRequest {
   bool followRedirects = true;
   bool keepsCookies = true;  // cookies set by a response go back on the redirects that follow
   long connectTimeoutMs = 0; // 0: no limit of our own
-  long stallTimeoutMs = 0;   // no byte moving for this long ends the exchange; 0: no limit
+  // No byte moving for this long while a call waits for the exchange ends it; 0: no limit.
+  long stallTimeoutMs = 0;
 };
 
 } // namespace http

@@ -6,17 +6,16 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace http {
 
 namespace {
 
-// Body bytes taken in ahead of the reads at most: past this the transfer pauses until the reads
-// have caught up. libcurl hands the body over in pieces of at most 16 KiB.
-constexpr std::size_t kAheadBytes = std::size_t{1} << 20;
 // The longest single wait for the sockets; libcurl's own timers shorten it when they are due.
 constexpr int kPollMs = 1000;
 
@@ -36,6 +35,8 @@ struct HttpExchange::Transfer {
   }
 
   template <typename Condition> void RunUntil(Condition reached);
+  // The time left before the stall limit; nothing when there is no limit.
+  std::optional<std::chrono::milliseconds> StallTimeLeft();
   void Resume();
   void TakeEnd();
   ExchangeOutcome Outcome() const;
@@ -63,12 +64,16 @@ struct HttpExchange::Transfer {
   std::size_t start = 0;
   std::size_t taken = 0;
   bool paused = false;
+  // When a byte last moved, or the current wait began; and how many request bytes had gone.
+  std::chrono::steady_clock::time_point lastMoved;
+  curl_off_t sentBytes = 0;
   // While set, body bytes go straight here instead of into `pending`.
   Bytes* whole = nullptr;
 };
 
 size_t HttpExchange::Transfer::OnHeaderLine(char* data, size_t size, size_t count, void* context) {
   auto& transfer = *static_cast<Transfer*>(context);
+  transfer.lastMoved = std::chrono::steady_clock::now();
   std::string_view line(data, size * count);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.starts_with("HTTP/")) {
@@ -102,6 +107,7 @@ size_t HttpExchange::Transfer::OnBodyBytes(char* data, size_t size, size_t count
   auto& transfer = *static_cast<Transfer*>(context);
   const size_t length = size * count;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+  transfer.lastMoved = std::chrono::steady_clock::now();
   // libcurl passes no body of a redirect it follows: body bytes belong to the last response.
   transfer.responded = true;
   if (transfer.taken + length > kMaxBodyBytes) return 0;
@@ -110,7 +116,7 @@ size_t HttpExchange::Transfer::OnBodyBytes(char* data, size_t size, size_t count
   } else if (transfer.Unread() == 0) {
     transfer.pending.assign(bytes, bytes + length);
     transfer.start = 0;
-  } else if (transfer.pending.size() + length <= kAheadBytes) {
+  } else if (transfer.pending.size() + length <= kBodyBytesAhead) {
     transfer.pending.insert(transfer.pending.end(), bytes, bytes + length);
   } else {
     // libcurl keeps these bytes and hands them over again when the transfer resumes.
@@ -121,7 +127,9 @@ size_t HttpExchange::Transfer::OnBodyBytes(char* data, size_t size, size_t count
   return length;
 }
 
+// Only time spent waiting counts against the stall limit: a caller that reads slowly is no stall.
 template <typename Condition> void HttpExchange::Transfer::RunUntil(Condition reached) {
+  lastMoved = std::chrono::steady_clock::now();
   while (!reached() && !ended) {
     if (paused) {
       Resume();
@@ -135,8 +143,29 @@ template <typename Condition> void HttpExchange::Transfer::RunUntil(Condition re
     }
     TakeEnd();
     if (reached() || ended) return;
-    curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
+    const auto left = StallTimeLeft();
+    if (left && left->count() <= 0) {
+      ended = true;
+      result = CURLE_OPERATION_TIMEDOUT;
+      return;
+    }
+    const int waitMs =
+        left ? static_cast<int>(std::min<long long>(left->count(), kPollMs)) : kPollMs;
+    curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
   }
+}
+
+std::optional<std::chrono::milliseconds> HttpExchange::Transfer::StallTimeLeft() {
+  if (request.stallTimeoutMs <= 0) return std::nullopt;
+  const auto now = std::chrono::steady_clock::now();
+  curl_off_t sent = 0;
+  curl_easy_getinfo(curl.Handle(), CURLINFO_SIZE_UPLOAD_T, &sent);
+  if (sent != sentBytes) {
+    sentBytes = sent;
+    lastMoved = now;
+  }
+  const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastMoved);
+  return std::chrono::milliseconds(request.stallTimeoutMs) - idle;
 }
 
 // Lifts the pause once every arrived byte has been read; libcurl hands the bytes it kept back

@@ -18,6 +18,8 @@ namespace http {
 
 // Bodies longer than this are not taken in: the exchange ends as if the connection broke there.
 constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
+// At most this many body bytes wait to be read: the transfer pauses until the reads catch up.
+constexpr std::size_t kBodyBytesAhead = std::size_t{1} << 20;
 
 enum class ExchangeOutcome {
   Receiving,  // the headers are in, the body is still coming
