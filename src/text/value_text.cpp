@@ -44,12 +44,25 @@ Text ToText(std::int32_t value) { return Format("%d", value); }
 Text ToText(double value) { return Format("%.13g", value); }
 
 Text ToText(const Bytes& bytes) {
-  if (bytes.empty()) return {};
-  // Built in one piece: a body of many megabytes goes through here.
+  // Bodies of many megabytes come through here. Each block is searched for the zero and copied
+  // while it is still in the cache, so the bytes are read from memory once.
+  constexpr std::size_t kBlockBytes = 64 * 1024;
   const auto* characters = reinterpret_cast<const char*>(bytes.data());
-  const void* zero = std::memchr(characters, 0, bytes.size());
-  return Text(characters,
-              zero != nullptr ? static_cast<const char*>(zero) - characters : bytes.size());
+  Text text;
+  text.reserve(bytes.size());
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kBlockBytes) {
+    const std::size_t length = std::min(kBlockBytes, bytes.size() - offset);
+    const void* zero = std::memchr(characters + offset, 0, length);
+    if (zero == nullptr) {
+      text.append(characters + offset, length);
+      continue;
+    }
+    text.append(characters + offset, static_cast<const char*>(zero));
+    // A short text cut from a large buffer does not keep the buffer's size.
+    if (text.size() < bytes.size() / 2) text.shrink_to_fit();
+    break;
+  }
+  return text;
 }
 
 std::int32_t ToInteger(double value) {

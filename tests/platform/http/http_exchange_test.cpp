@@ -22,7 +22,8 @@ http::HttpExchangeRequest Get(const std::string& url) {
 // Bytes that differ from their neighbours, so that a piece lost, doubled or moved shows.
 std::string Patterned(std::size_t length) {
   std::string bytes(length, '\0');
-  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>('a' + i % 23 + i / 4099 % 3);
+  for (std::size_t i = 0; i < length; ++i)
+    bytes[i] = static_cast<char>('a' + i % 23 + i / 4099 % 3);
   return bytes;
 }
 
@@ -75,8 +76,8 @@ TEST(HttpExchange, HandsOverTheHeadersBeforeAStalledBody) {
 
   http::HttpExchange exchange(Get(server.Url("/stalled")));
   EXPECT_EQ(exchange.Outcome(), http::ExchangeOutcome::Receiving);
-  EXPECT_EQ(exchange.HeaderLines(), (std::vector<std::string>{"HTTP/1.1 200 OK", "X-Kind: stalled",
-                                                              "Content-Length: 14"}));
+  EXPECT_EQ(exchange.HeaderLines(),
+            (std::vector<std::string>{"HTTP/1.1 200 OK", "X-Kind: stalled", "Content-Length: 14"}));
   std::string received(64, '\0');
   received.resize(exchange.Read(received.data(), received.size()));
   EXPECT_EQ(received, "part");
