@@ -55,7 +55,7 @@ struct HttpExchange::Transfer {
   std::vector<std::string> headerLines;
   bool headersEnded = false; // the header block of the latest response ended
   bool locationGiven = false;
-  long redirectsAhead = 0;
+  long redirectsFollowed = 0;
   bool responded = false; // the headers the caller gets are in
   curl_off_t announced = -1;
 
@@ -95,8 +95,8 @@ size_t HttpExchange::Transfer::OnHeaderLine(char* data, size_t size, size_t coun
   const int status = StatusCode(transfer.headerLines);
   const bool interim = status >= 100 && status < 200;
   const bool followed = transfer.request.followRedirects && status >= 300 && status < 400 &&
-                        transfer.locationGiven && transfer.redirectsAhead < kMaxRedirects;
-  if (followed) ++transfer.redirectsAhead;
+                        transfer.locationGiven && transfer.redirectsFollowed < kMaxRedirects;
+  if (followed) ++transfer.redirectsFollowed;
   transfer.responded = !interim && !followed;
   curl_easy_getinfo(transfer.curl.Handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
                     &transfer.announced);
