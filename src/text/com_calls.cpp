@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -71,6 +72,11 @@ Text VariantToText(const Variant& variant) {
 Bytes VariantToBytes(const Variant& variant) {
   const auto* bytes = std::get_if<Bytes>(&variant);
   return bytes != nullptr ? *bytes : Bytes();
+}
+
+Bytes VariantToBytes(Variant&& variant) {
+  auto* bytes = std::get_if<Bytes>(&variant);
+  return bytes != nullptr ? std::move(*bytes) : Bytes();
 }
 
 void ClearVariant(Variant& variant) { variant = std::monostate{}; }

@@ -44,6 +44,8 @@ void AssignVariant(Variant& variant, const ComArgument& value);
 Text VariantToText(const Variant& variant);
 // A byte array's bytes; anything else gives empty Bytes.
 Bytes VariantToBytes(const Variant& variant);
+// The same, moving the bytes out of a variant that is cleared next.
+Bytes VariantToBytes(Variant&& variant);
 void ClearVariant(Variant& variant);
 Variant CopyVariant(const Variant& variant);
 

@@ -9,8 +9,9 @@ using text_internal::TextView;
 
 Text TextLeft(const Text& text, int n) {
   if (n <= 0) return {};
-  const std::string_view view = TextView(text);
-  return Text(view.substr(0, std::min(view.size(), static_cast<std::size_t>(n))));
+  // Only the first n bytes are looked at, so a long text is not measured whole.
+  const std::string_view head = std::string_view(text).substr(0, static_cast<std::size_t>(n));
+  return Text(head.substr(0, head.find('\0')));
 }
 
 Text TextRight(const Text& text, int n) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 using text_internal::CharacterLength;
@@ -43,7 +44,25 @@ Text ToText(std::int32_t value) { return Format("%d", value); }
 Text ToText(double value) { return Format("%.13g", value); }
 
 Text ToText(const Bytes& bytes) {
-  return Text(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
+  // Bodies of many megabytes come through here. Each block is searched for the zero and copied
+  // while it is still in the cache, so the bytes are read from memory once.
+  constexpr std::size_t kBlockBytes = 64 * 1024;
+  const auto* characters = reinterpret_cast<const char*>(bytes.data());
+  Text text;
+  text.reserve(bytes.size());
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kBlockBytes) {
+    const std::size_t length = std::min(kBlockBytes, bytes.size() - offset);
+    const void* zero = std::memchr(characters + offset, 0, length);
+    if (zero == nullptr) {
+      text.append(characters + offset, length);
+      continue;
+    }
+    text.append(characters + offset, static_cast<const char*>(zero));
+    // A short text cut from a large buffer does not keep the buffer's size.
+    if (text.size() < bytes.size() / 2) text.shrink_to_fit();
+    break;
+  }
+  return text;
 }
 
 std::int32_t ToInteger(double value) {

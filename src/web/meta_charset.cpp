@@ -6,6 +6,8 @@
 #include "text/com_calls.h"
 #include "text/slicing.h"
 
+#include <utility>
+
 namespace {
 
 constexpr char kCharsetPattern[] = R"(<meta.+?charset=[^\w]?([-\w]+))";
@@ -34,13 +36,13 @@ Text DecodeInCharset(const Bytes& body, const Text& charset, const Text& undecod
 
 } // namespace
 
-Text DecodeByMetaCharset(RegexMatcher& matcher, const Bytes& body, const Text& bodyText) {
+Text DecodeByMetaCharset(RegexMatcher& matcher, const Bytes& body, Text bodyText) {
   ComInitialize();
-  Text result = bodyText;
-  if (matcher.Execute(kCharsetPattern, TextLeft(bodyText, 1024))) {
+  Text result = std::move(bodyText);
+  if (matcher.Execute(kCharsetPattern, TextLeft(result, 1024))) {
     const Text charset = matcher.SubMatch(1, 1);
     if (!charset.empty() && charset != "gbk" && charset != "gb2312")
-      result = DecodeInCharset(body, charset, bodyText);
+      result = DecodeInCharset(body, charset, result);
     ProcessEvents();
   }
   ComUninitialize();

@@ -8,6 +8,6 @@ class RegexMatcher;
 
 // When the first 1024 bytes of `bodyText` hold a meta tag naming a charset other than "gbk" or
 // "gb2312" (compared exactly), the body bytes decoded in that charset through "Adodb.Stream" and
-// turned into GBK; the empty text when the stream cannot read them. Otherwise `bodyText` itself.
-// The matcher is the caller's; COM is initialised around the step.
-Text DecodeByMetaCharset(RegexMatcher& matcher, const Bytes& body, const Text& bodyText);
+// turned into GBK; the empty text when the stream cannot read them. Otherwise `bodyText` itself,
+// taken over rather than copied. The matcher is the caller's; COM is initialised around the step.
+Text DecodeByMetaCharset(RegexMatcher& matcher, const Bytes& body, Text bodyText);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -114,7 +115,7 @@ Bytes WinHttpObjectFetch(const Text& url, HttpMethod method, const Text& postTex
   }
 
   Variant response = ComGetProperty(request, "ResponseBody");
-  Bytes body = VariantToBytes(response);
+  Bytes body = VariantToBytes(std::move(response));
   ClearVariant(response);
   const Text responseHeaders = ComCallTextMethod(request, "GetAllResponseHeaders");
   const std::int32_t status = ToInteger(ComGetNumberProperty(request, "Status"));

@@ -240,7 +240,8 @@ void HttpTestServer::Serve(int socket) {
       if (!request) break;
       const CannedResponse response = Answer(*request);
       if (!WaitUnlessStopping(response.delay)) break;
-      bool sent = connection.WriteAll(response.head) && connection.WriteAll(response.body);
+      bool sent = connection.WriteAll(response.head) && connection.WriteAll(response.body) &&
+                  WaitUnlessStopping(response.stallBeforeFiller);
       const std::string filler(std::min<std::size_t>(response.fillerBytes, 1 << 16), 'x');
       for (std::size_t left = response.fillerBytes; sent && left > 0;) {
         const std::size_t piece = std::min(left, filler.size());

@@ -36,9 +36,10 @@ struct ReceivedRequest {
 struct CannedResponse {
   std::string head; // status line and header lines, each ending in CR LF, then CR LF
   std::string body;
-  std::size_t fillerBytes = 0;        // this many further "x" bytes follow the body
-  std::chrono::milliseconds delay{0}; // waited before anything is sent
-  bool closeAfterSending = false;     // the connection is closed once the bytes are out
+  std::size_t fillerBytes = 0;                    // this many further "x" bytes follow the body
+  std::chrono::milliseconds delay{0};             // waited before anything is sent
+  std::chrono::milliseconds stallBeforeFiller{0}; // waited between the body and the filler
+  bool closeAfterSending = false;                 // the connection is closed once the bytes are out
 };
 
 // A well-formed response: the status line, the given header lines, a Content-Length for the body

@@ -125,6 +125,8 @@ TEST(Variants, HoldTextBytesAndReferences) {
 
   AssignVariant(variant, Bytes{0, 1, 2});
   EXPECT_EQ(VariantToBytes(variant), (Bytes{0, 1, 2}));
+  EXPECT_EQ(VariantToBytes(Variant(variant)), (Bytes{0, 1, 2})) << "moved out of a copy";
+  EXPECT_EQ(VariantToBytes(Variant(7)), Bytes());
   EXPECT_EQ(VariantToText(variant), "");
 
   AssignVariant(variant, 7);

@@ -30,6 +30,7 @@ TEST(TextLeftRightMid, ClipCountsAndPositionsToTheText) {
       {"mid from position 0", TextMid(abc, 0, 2), ""},
       {"mid of zero bytes", TextMid(abc, 1, 0), ""},
       {"text ends at its first zero byte", TextRight(Text("ab\0cd", 5), 2), "ab"},
+      {"left stops at the zero byte", TextLeft(Text("ab\0cd", 5), 4), "ab"},
       {"mid never looks past the zero byte", TextMid(Text("ab\0cd", 5), 4, 1), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(c.result, c.expected) << c.name;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,27 @@ TEST(ToText, FormatsNumbersAndCutsBytesAtTheFirstZero) {
   EXPECT_EQ(ToText(1e20), "1e+20");
   EXPECT_EQ(ToText(Bytes{'a', 'b', 0, 'c'}), "ab");
   EXPECT_EQ(ToText(Bytes{}), "");
+}
+
+// Long byte runs are cut block by block: the zero may stand anywhere, or nowhere.
+TEST(ToText, CutsLongBytesAtTheFirstZeroWhereverItStands) {
+  const struct {
+    std::size_t length;
+    std::size_t zeroAt; // past the end: no zero
+  } cases[] = {
+      {200'000, 200'000}, {200'000, 0},       {200'000, 65'535},
+      {200'000, 65'536},  {200'000, 131'077}, {200'000, 199'999},
+  };
+  for (const auto& c : cases) {
+    Bytes bytes(c.length);
+    for (std::size_t i = 0; i < c.length; ++i) bytes[i] = static_cast<std::uint8_t>(1 + i % 251);
+    if (c.zeroAt < c.length) bytes[c.zeroAt] = 0;
+    const Text text = ToText(bytes);
+    EXPECT_EQ(text.size(), std::min(c.zeroAt, c.length)) << c.zeroAt;
+    EXPECT_TRUE(std::equal(text.begin(), text.end(), bytes.begin(), [](char t, std::uint8_t b) {
+      return static_cast<std::uint8_t>(t) == b;
+    })) << c.zeroAt;
+  }
 }
 
 TEST(ToInteger, TruncatesNumbersTowardZero) {

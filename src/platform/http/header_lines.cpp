@@ -1,5 +1,7 @@
 #include "platform/http/header_lines.h"
 
+#include "platform/com/dispatch.h"
+
 #include <algorithm>
 
 namespace http {
@@ -21,6 +23,23 @@ std::string JoinRawHeaders(const std::vector<std::string>& lines) {
   std::string raw;
   for (const auto& line : lines) raw += line + "\r\n";
   return raw + "\r\n";
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+bool HeaderLineNamed(std::string_view line, std::string_view name) {
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos) return false;
+  return NamesMatch(TrimBlanks(line.substr(0, colon)), name);
+}
+
+std::string_view HeaderLineValue(std::string_view line) {
+  const auto colon = line.find(':');
+  return colon == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(colon + 1));
 }
 
 } // namespace http

@@ -1,113 +1,274 @@
 #include "platform/http/http_exchange.h"
 
-#include "platform/com/dispatch.h"
+#include "platform/http/curl_request.h"
+#include "platform/http/header_lines.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <memory>
-#include <mutex>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace http {
 
 namespace {
 
-constexpr long kMaxRedirects = 10;
-// Large receive blocks keep the calls per body few; libcurl's default is 16 KiB.
-constexpr long kReceiveBufferBytes = 256 * 1024;
+// The longest single wait for the sockets; libcurl's own timers shorten it when they are due.
+constexpr int kPollMs = 1000;
 
-void InitialiseCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
-
-struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 
-void Append(Slist& list, const std::string& line) {
-  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-  if (grown != nullptr) {
-    (void)list.release();
-    list.reset(grown);
+} // namespace
+
+// The transfer runs on a multi handle holding the one easy handle, driven only while the caller
+// waits for something: the headers, or body bytes when none are left to read.
+struct HttpExchange::Transfer {
+  explicit Transfer(HttpExchangeRequest sent) : request(std::move(sent)), curl(request) {}
+
+  ~Transfer() {
+    if (added) curl_multi_remove_handle(multi.get(), curl.Handle());
   }
-}
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
+  template <typename Condition> void RunUntil(Condition reached);
+  // The time left before the stall limit; nothing when there is no limit.
+  std::optional<std::chrono::milliseconds> StallTimeLeft();
+  void Resume();
+  void TakeEnd();
+  ExchangeOutcome Outcome() const;
+  std::size_t Unread() const { return pending.size() - start; }
 
-bool NameIs(std::string_view line, std::string_view name) {
-  const auto colon = line.find(':');
-  if (colon == std::string_view::npos) return false;
-  return NamesMatch(Trim(line.substr(0, colon)), name);
-}
+  static size_t OnHeaderLine(char* data, size_t size, size_t count, void* context);
+  static size_t OnBodyBytes(char* data, size_t size, size_t count, void* context);
 
-bool AnyLineNamed(const std::vector<std::string>& lines, std::string_view name) {
-  return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return NameIs(l, name); });
-}
+  HttpExchangeRequest request;
+  CurlRequest curl;
+  std::unique_ptr<CURLM, MultiDeleter> multi{curl_multi_init()};
+  bool added = false;
+  bool ended = false;
+  CURLcode result = CURLE_OK;
 
-// libcurl drops a header given as "Name:" with nothing behind it; "Name;" sends it empty.
-std::string CurlHeaderForm(const std::string& line) {
-  const auto colon = line.find(':');
-  if (!Trim(std::string_view(line).substr(colon + 1)).empty()) return line;
-  return std::string(Trim(std::string_view(line).substr(0, colon))) + ";";
-}
-
-struct Receiver {
-  CURL* handle = nullptr;
   std::vector<std::string> headerLines;
-  bool headersEnded = false;
-  bool overBound = false;
-  Bytes body;
+  bool headersEnded = false; // the header block of the latest response ended
+  bool locationGiven = false;
+  long redirectsFollowed = 0;
+  bool responded = false; // the headers the caller gets are in
+  curl_off_t announced = -1;
+
+  // Arrived body bytes; those before `start` have been read.
+  Bytes pending;
+  std::size_t start = 0;
+  std::size_t taken = 0;
+  bool paused = false;
+  // When a byte last moved, or the current wait began; and how many request bytes had gone.
+  std::chrono::steady_clock::time_point lastMoved;
+  curl_off_t sentBytes = 0;
+  // While set, body bytes go straight here instead of into `pending`.
+  Bytes* whole = nullptr;
 };
 
-size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
-  auto& receiver = *static_cast<Receiver*>(context);
+size_t HttpExchange::Transfer::OnHeaderLine(char* data, size_t size, size_t count, void* context) {
+  auto& transfer = *static_cast<Transfer*>(context);
+  transfer.lastMoved = std::chrono::steady_clock::now();
   std::string_view line(data, size * count);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.starts_with("HTTP/")) {
     // A new response begins: an interim one or the next hop of a redirect replaces the last.
-    receiver.headerLines.clear();
-    receiver.headersEnded = false;
-    receiver.body.clear();
+    transfer.headerLines.clear();
+    transfer.headersEnded = false;
+    transfer.locationGiven = false;
+    transfer.responded = false;
   }
   if (!line.empty()) {
-    receiver.headerLines.emplace_back(line);
+    transfer.headerLines.emplace_back(line);
+    if (HeaderLineNamed(line, "Location") && !HeaderLineValue(line).empty())
+      transfer.locationGiven = true;
     return size * count;
   }
-  receiver.headersEnded = true;
-  // Taking the announced length in one piece spares growing the body step by step.
-  curl_off_t announced = -1;
-  curl_easy_getinfo(receiver.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-  if (announced > 0)
-    receiver.body.reserve(std::min(static_cast<std::size_t>(announced), kMaxBodyBytes));
+  transfer.headersEnded = true;
+  // libcurl goes on by itself past an interim response and a redirect that it follows; any
+  // other response is the one the caller gets.
+  const int status = StatusCode(transfer.headerLines);
+  const bool interim = status >= 100 && status < 200;
+  const bool followed = transfer.request.followRedirects && status >= 300 && status < 400 &&
+                        transfer.locationGiven && transfer.redirectsFollowed < kMaxRedirects;
+  if (followed) ++transfer.redirectsFollowed;
+  transfer.responded = !interim && !followed;
+  curl_easy_getinfo(transfer.curl.Handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                    &transfer.announced);
   return size * count;
 }
 
-size_t OnBodyBytes(char* data, size_t size, size_t count, void* context) {
-  auto& receiver = *static_cast<Receiver*>(context);
+size_t HttpExchange::Transfer::OnBodyBytes(char* data, size_t size, size_t count, void* context) {
+  auto& transfer = *static_cast<Transfer*>(context);
   const size_t length = size * count;
-  if (receiver.body.size() + length > kMaxBodyBytes) {
-    receiver.overBound = true;
-    return 0;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+  transfer.lastMoved = std::chrono::steady_clock::now();
+  // libcurl passes no body of a redirect it follows: body bytes belong to the last response.
+  transfer.responded = true;
+  if (transfer.taken + length > kMaxBodyBytes) return 0;
+  if (transfer.whole != nullptr) {
+    transfer.whole->insert(transfer.whole->end(), bytes, bytes + length);
+  } else if (transfer.Unread() == 0) {
+    transfer.pending.assign(bytes, bytes + length);
+    transfer.start = 0;
+  } else if (transfer.pending.size() + length <= kBodyBytesAhead) {
+    transfer.pending.insert(transfer.pending.end(), bytes, bytes + length);
+  } else {
+    // libcurl keeps these bytes and hands them over again when the transfer resumes.
+    transfer.paused = true;
+    return CURL_WRITEFUNC_PAUSE;
   }
-  receiver.body.insert(receiver.body.end(), data, data + length);
+  transfer.taken += length;
   return length;
 }
 
-} // namespace
+// Only time spent waiting counts against the stall limit: a caller that reads slowly is no stall.
+template <typename Condition> void HttpExchange::Transfer::RunUntil(Condition reached) {
+  lastMoved = std::chrono::steady_clock::now();
+  while (!reached() && !ended) {
+    if (paused) {
+      Resume();
+      continue;
+    }
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      ended = true;
+      result = CURLE_FAILED_INIT;
+      return;
+    }
+    TakeEnd();
+    if (reached() || ended) return;
+    const auto left = StallTimeLeft();
+    if (left && left->count() <= 0) {
+      ended = true;
+      result = CURLE_OPERATION_TIMEDOUT;
+      return;
+    }
+    const int waitMs =
+        left ? static_cast<int>(std::min<long long>(left->count(), kPollMs)) : kPollMs;
+    curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
+  }
+}
 
-int HttpExchangeResult::StatusCode() const {
+std::optional<std::chrono::milliseconds> HttpExchange::Transfer::StallTimeLeft() {
+  if (request.stallTimeoutMs <= 0) return std::nullopt;
+  const auto now = std::chrono::steady_clock::now();
+  curl_off_t sent = 0;
+  curl_easy_getinfo(curl.Handle(), CURLINFO_SIZE_UPLOAD_T, &sent);
+  if (sent != sentBytes) {
+    sentBytes = sent;
+    lastMoved = now;
+  }
+  const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastMoved);
+  return std::chrono::milliseconds(request.stallTimeoutMs) - idle;
+}
+
+// Lifts the pause once every arrived byte has been read; libcurl hands the bytes it kept back
+// to OnBodyBytes before it returns.
+void HttpExchange::Transfer::Resume() {
+  paused = false;
+  const CURLcode resumed = curl_easy_pause(curl.Handle(), CURLPAUSE_CONT);
+  if (resumed != CURLE_OK) {
+    ended = true;
+    result = resumed;
+  }
+}
+
+void HttpExchange::Transfer::TakeEnd() {
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    ended = true;
+    result = message->data.result;
+  }
+}
+
+ExchangeOutcome HttpExchange::Transfer::Outcome() const {
+  if (responded || headersEnded) {
+    if (!ended || paused) return ExchangeOutcome::Receiving;
+    return result == CURLE_OK ? ExchangeOutcome::Complete : ExchangeOutcome::CutOff;
+  }
+  curl_off_t pretransfer = 0;
+  if (curl.Handle() != nullptr)
+    curl_easy_getinfo(curl.Handle(), CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+  return pretransfer > 0 ? ExchangeOutcome::NoResponse : ExchangeOutcome::NotSent;
+}
+
+HttpExchange::HttpExchange(HttpExchangeRequest request)
+    : transfer_(std::make_unique<Transfer>(std::move(request))) {
+  Transfer& transfer = *transfer_;
+  CURL* handle = transfer.curl.Handle();
+  if (handle == nullptr || !transfer.multi) {
+    transfer.ended = true;
+    transfer.result = CURLE_FAILED_INIT;
+    return;
+  }
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::OnHeaderLine);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::OnBodyBytes);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  transfer.added = curl_multi_add_handle(transfer.multi.get(), handle) == CURLM_OK;
+  if (!transfer.added) {
+    transfer.ended = true;
+    transfer.result = CURLE_FAILED_INIT;
+    return;
+  }
+  transfer.RunUntil([&] { return transfer.responded; });
+}
+
+HttpExchange::~HttpExchange() = default;
+HttpExchange::HttpExchange(HttpExchange&&) noexcept = default;
+HttpExchange& HttpExchange::operator=(HttpExchange&&) noexcept = default;
+
+ExchangeOutcome HttpExchange::Outcome() const { return transfer_->Outcome(); }
+
+bool HttpExchange::Responded() const {
+  const ExchangeOutcome outcome = Outcome();
+  return outcome != ExchangeOutcome::NotSent && outcome != ExchangeOutcome::NoResponse;
+}
+
+const std::vector<std::string>& HttpExchange::HeaderLines() const { return transfer_->headerLines; }
+
+std::size_t HttpExchange::Available() {
+  Transfer& transfer = *transfer_;
+  if (transfer.Unread() == 0) transfer.RunUntil([&] { return transfer.Unread() > 0; });
+  return transfer.Unread();
+}
+
+std::size_t HttpExchange::Read(void* buffer, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t count = std::min(size, Available());
+  if (count > 0) std::memcpy(buffer, transfer_->pending.data() + transfer_->start, count);
+  transfer_->start += count;
+  return count;
+}
+
+Bytes HttpExchange::ReadToEnd() {
+  Transfer& transfer = *transfer_;
+  Bytes body;
+  // Taking the announced length in one piece spares growing the body step by step.
+  if (transfer.announced > 0)
+    body.reserve(std::min(static_cast<std::size_t>(transfer.announced), kMaxBodyBytes));
+  body.assign(transfer.pending.begin() + static_cast<std::ptrdiff_t>(transfer.start),
+              transfer.pending.end());
+  transfer.pending.clear();
+  transfer.start = 0;
+  transfer.whole = &body;
+  transfer.RunUntil([] { return false; });
+  transfer.whole = nullptr;
+  return body;
+}
+
+bool HttpExchange::ReadUpToTheBreak() const {
+  return transfer_->Unread() == 0 && Outcome() == ExchangeOutcome::CutOff;
+}
+
+int StatusCode(const std::vector<std::string>& headerLines) {
   if (headerLines.empty()) return 0;
   const std::string_view statusLine = headerLines.front();
   const auto space = statusLine.find(' ');
@@ -115,7 +276,7 @@ int HttpExchangeResult::StatusCode() const {
   return std::atoi(std::string(statusLine.substr(space + 1, 3)).c_str());
 }
 
-std::string HttpExchangeResult::ReasonPhrase() const {
+std::string ReasonPhrase(const std::vector<std::string>& headerLines) {
   if (headerLines.empty()) return {};
   const std::string_view statusLine = headerLines.front();
   const auto first = statusLine.find(' ');
@@ -125,106 +286,14 @@ std::string HttpExchangeResult::ReasonPhrase() const {
                                           : std::string(statusLine.substr(second + 1));
 }
 
-HttpExchangeResult PerformHttpExchange(const HttpExchangeRequest& request) {
-  InitialiseCurlOnce();
+HttpExchangeResult PerformHttpExchange(HttpExchangeRequest request) {
+  HttpExchange exchange(std::move(request));
   HttpExchangeResult result;
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  if (!easy) return result;
-  CURL* handle = easy.get();
-  Receiver receiver;
-  receiver.handle = handle;
-
-  curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION,
-                   request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle != nullptr && *bundle != '\0')
-    curl_easy_setopt(handle, CURLOPT_CAINFO, bundle);
-
-  if (request.method == "HEAD") {
-    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-  } else if (request.sendsBody) {
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
-    // POST stays a plain POST so that a redirect turns it into a GET, as browsers do.
-    if (request.method != "POST")
-      curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  } else if (request.method != "GET") {
-    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  if (exchange.Responded()) {
+    result.body = exchange.ReadToEnd();
+    result.headerLines = exchange.HeaderLines();
   }
-
-  Slist serverHeaders;
-  Slist proxyHeaders;
-  for (const auto& line : request.headerLines) {
-    if (line.find(':') == std::string::npos) continue;
-    Append(NameIs(line, "Proxy-Authorization") ? proxyHeaders : serverHeaders,
-           CurlHeaderForm(line));
-  }
-  // Only what the caller asked for goes out: libcurl's own defaults are switched off.
-  if (!AnyLineNamed(request.headerLines, "Accept")) Append(serverHeaders, "Accept:");
-  if (request.sendsBody && !AnyLineNamed(request.headerLines, "Content-Type"))
-    Append(serverHeaders, "Content-Type:");
-  Append(serverHeaders, "Expect:");
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, serverHeaders.get());
-  curl_easy_setopt(handle, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
-  curl_easy_setopt(handle, CURLOPT_PROXYHEADER, proxyHeaders.get());
-  // An agent cannot carry further header lines in: it ends at its first line break.
-  const std::string agent =
-      request.userAgent ? request.userAgent->substr(0, request.userAgent->find_first_of("\r\n"))
-                        : std::string();
-  if (request.userAgent) curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
-
-  if (request.proxy) {
-    const std::string proxyUrl = request.proxy->empty() ? "" : "http://" + *request.proxy;
-    curl_easy_setopt(handle, CURLOPT_PROXY, proxyUrl.c_str());
-    curl_easy_setopt(handle, CURLOPT_NOPROXY, "");
-  }
-  curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  if (request.serverCredentials) {
-    curl_easy_setopt(handle, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-    curl_easy_setopt(handle, CURLOPT_USERNAME, request.serverCredentials->user.c_str());
-    curl_easy_setopt(handle, CURLOPT_PASSWORD, request.serverCredentials->password.c_str());
-  }
-  if (request.proxyCredentials) {
-    curl_easy_setopt(handle, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
-    curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, request.proxyCredentials->user.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, request.proxyCredentials->password.c_str());
-  }
-
-  if (request.followRedirects) {
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  }
-  if (request.keepsCookies) curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
-  if (request.connectTimeoutMs > 0)
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-  if (request.stallTimeoutMs > 0) {
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, (request.stallTimeoutMs + 999) / 1000);
-  }
-
-  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &receiver);
-  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &receiver);
-
-  const CURLcode code = curl_easy_perform(handle);
-  curl_off_t pretransfer = 0;
-  curl_easy_getinfo(handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
-
-  if (receiver.headersEnded) {
-    result.outcome = code == CURLE_OK ? ExchangeOutcome::Complete : ExchangeOutcome::CutOff;
-    result.headerLines = std::move(receiver.headerLines);
-    result.body = std::move(receiver.body);
-  } else {
-    result.outcome = pretransfer > 0 ? ExchangeOutcome::NoResponse : ExchangeOutcome::NotSent;
-  }
+  result.outcome = exchange.Outcome();
   return result;
 }
 

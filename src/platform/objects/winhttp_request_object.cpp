@@ -203,7 +203,7 @@ private:
     exchange.stallTimeoutMs = http::StallLimitMs(timeouts_);
 
     response_.reset();
-    http::HttpExchangeResult result = http::PerformHttpExchange(exchange);
+    http::HttpExchangeResult result = http::PerformHttpExchange(std::move(exchange));
     switch (result.outcome) {
     case http::ExchangeOutcome::Complete:
       response_ = std::move(result);
@@ -233,13 +233,13 @@ private:
 
   HRESULT Status(Variant& result) const {
     if (!response_) return kNotReady;
-    result = static_cast<std::int32_t>(response_->StatusCode());
+    result = static_cast<std::int32_t>(http::StatusCode(response_->headerLines));
     return S_OK;
   }
 
   HRESULT StatusText(Variant& result) const {
     if (!response_) return kNotReady;
-    result = http::FromUtf8(response_->ReasonPhrase());
+    result = http::FromUtf8(http::ReasonPhrase(response_->headerLines));
     return S_OK;
   }
 

@@ -5,7 +5,6 @@
 #include "platform/http/http_exchange.h"
 #include "platform/http/phase_timeouts.h"
 #include "platform/http/proxy_list.h"
-#include "platform/http/received_response.h"
 #include "platform/http/request_url.h"
 #include "platform/http/url_parts.h"
 #include "platform/http/wide_text.h"
@@ -53,7 +52,7 @@ struct Request : http::HandleObject {
   bool keepsCookies = true;
   std::vector<std::string> headerLines;
   bool sent = false;
-  std::optional<http::ReceivedResponse> response;
+  std::optional<http::HttpExchange> response; // once the response headers are in
 };
 
 http::HandleTable& Handles() {
@@ -257,12 +256,11 @@ BOOL WinHttpSendRequest(HINTERNET requestHandle, LPCWSTR headers, DWORD headersL
   exchange.connectTimeoutMs = http::ConnectLimitMs(request->timeouts);
   exchange.stallTimeoutMs = http::StallLimitMs(request->timeouts);
 
-  http::HttpExchangeResult result = http::PerformHttpExchange(exchange);
-  if (result.outcome == http::ExchangeOutcome::NotSent)
+  http::HttpExchange response(std::move(exchange));
+  if (response.Outcome() == http::ExchangeOutcome::NotSent)
     return http::FailCall(ERROR_WINHTTP_CANNOT_CONNECT);
   request->sent = true;
-  if (result.outcome != http::ExchangeOutcome::NoResponse)
-    request->response.emplace(std::move(result));
+  if (response.Responded()) request->response.emplace(std::move(response));
   return TRUE;
 }
 
@@ -279,8 +277,10 @@ BOOL WinHttpQueryDataAvailable(HINTERNET requestHandle, LPDWORD bytesAvailable) 
   if (!request) return FALSE;
   if (bytesAvailable == nullptr) return http::FailCall(ERROR_INVALID_PARAMETER);
   if (!request->response) return http::FailCall(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
-  if (request->response->ReadUpToTheBreak()) return http::FailCall(ERROR_WINHTTP_CONNECTION_ERROR);
-  *bytesAvailable = static_cast<DWORD>(std::min(request->response->Left(), kMaxChunk));
+  const std::size_t arrived = request->response->Available();
+  if (arrived == 0 && request->response->ReadUpToTheBreak())
+    return http::FailCall(ERROR_WINHTTP_CONNECTION_ERROR);
+  *bytesAvailable = static_cast<DWORD>(std::min(arrived, kMaxChunk));
   return TRUE;
 }
 
@@ -302,8 +302,7 @@ BOOL WinHttpQueryHeaders(HINTERNET requestHandle, DWORD infoLevel, LPCWSTR name,
   if (infoLevel != WINHTTP_QUERY_RAW_HEADERS_CRLF || name != nullptr || bufferLength == nullptr)
     return http::FailCall(ERROR_INVALID_PARAMETER);
   if (!request->response) return http::FailCall(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
-  const std::u16string raw =
-      http::FromUtf8(http::JoinRawHeaders(request->response->Result().headerLines));
+  const std::u16string raw = http::FromUtf8(http::JoinRawHeaders(request->response->HeaderLines()));
   const std::size_t bytes = raw.size() * sizeof(char16_t);
   if (buffer == nullptr || *bufferLength < bytes + sizeof(char16_t)) {
     *bufferLength = static_cast<DWORD>(bytes + sizeof(char16_t));

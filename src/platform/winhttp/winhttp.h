@@ -4,10 +4,11 @@
 // ERROR_INVALID_HANDLE. Only the synchronous mode exists.
 //
 // Texts cross as UTF-16 and go on the wire as UTF-8; response header bytes are read as UTF-8,
-// bytes that are not become U+FFFD. WinHttpSendRequest performs the whole exchange and keeps the
-// body (up to 64 MiB); WinHttpReadData hands it out. A response that was cut off reads up to where
-// it broke, then WinHttpQueryDataAvailable fails. Certificate checks cannot be relaxed: the
-// security-flags option is refused.
+// bytes that are not become U+FFFD. WinHttpSendRequest sends the request and waits for the
+// response headers; the body (up to 64 MiB) is received as WinHttpQueryDataAvailable and
+// WinHttpReadData ask for it. A response that was cut off reads up to where it broke, then
+// WinHttpQueryDataAvailable fails. Certificate checks cannot be relaxed: the security-flags option
+// is refused.
 
 #include "platform/kernel/windows_types.h"
 

@@ -4,7 +4,6 @@
 #include "platform/http/header_lines.h"
 #include "platform/http/http_exchange.h"
 #include "platform/http/proxy_list.h"
-#include "platform/http/received_response.h"
 #include "platform/http/request_url.h"
 #include "platform/kernel/last_error.h"
 
@@ -41,7 +40,7 @@ struct Request : http::HandleObject {
   std::string path;
   bool http10 = false;
   DWORD flags = 0;
-  std::optional<http::ReceivedResponse> response;
+  std::optional<http::HttpExchange> response; // once the response headers are in
 };
 
 http::HandleTable& Handles() {
@@ -147,8 +146,8 @@ BOOL HttpSendRequestA(HINTERNET requestHandle, LPCSTR headers, DWORD headersLeng
   exchange.connectTimeoutMs = kConnectTimeoutMs;
   exchange.stallTimeoutMs = kStallTimeoutMs;
 
-  http::HttpExchangeResult result = http::PerformHttpExchange(exchange);
-  switch (result.outcome) {
+  http::HttpExchange response(std::move(exchange));
+  switch (response.Outcome()) {
   case http::ExchangeOutcome::NotSent:
     SetLastError(ERROR_INTERNET_CANNOT_CONNECT);
     return FALSE;
@@ -156,7 +155,7 @@ BOOL HttpSendRequestA(HINTERNET requestHandle, LPCSTR headers, DWORD headersLeng
     SetLastError(ERROR_INTERNET_CONNECTION_ABORTED);
     return FALSE;
   default:
-    request->response.emplace(std::move(result));
+    request->response.emplace(std::move(response));
     return TRUE;
   }
 }
@@ -169,8 +168,18 @@ BOOL InternetReadFile(HINTERNET requestHandle, LPVOID buffer, DWORD bytesToRead,
     return http::FailCall(ERROR_INVALID_PARAMETER);
   *bytesRead = 0;
   if (!request->response) return http::FailCall(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
-  if (request->response->ReadUpToTheBreak()) return http::FailCall(ERROR_INTERNET_CONNECTION_RESET);
-  *bytesRead = static_cast<DWORD>(request->response->Read(buffer, bytesToRead));
+  // A read fills the buffer unless the body ends first, as a synchronous WinINet read does.
+  http::HttpExchange& response = *request->response;
+  auto* target = static_cast<std::uint8_t*>(buffer);
+  std::size_t count = 0;
+  while (count < bytesToRead) {
+    const std::size_t read = response.Read(target + count, bytesToRead - count);
+    if (read == 0) break;
+    count += read;
+  }
+  if (count == 0 && response.ReadUpToTheBreak())
+    return http::FailCall(ERROR_INTERNET_CONNECTION_RESET);
+  *bytesRead = static_cast<DWORD>(count);
   return TRUE;
 }
 
@@ -181,7 +190,7 @@ BOOL HttpQueryInfoA(HINTERNET requestHandle, DWORD infoLevel, LPVOID buffer, LPD
   if (infoLevel != HTTP_QUERY_RAW_HEADERS_CRLF || bufferLength == nullptr)
     return http::FailCall(ERROR_INVALID_PARAMETER);
   if (!request->response) return http::FailCall(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
-  const std::string raw = http::JoinRawHeaders(request->response->Result().headerLines);
+  const std::string raw = http::JoinRawHeaders(request->response->HeaderLines());
   if (buffer == nullptr || *bufferLength < raw.size() + 1) {
     *bufferLength = static_cast<DWORD>(raw.size() + 1);
     SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -3,8 +3,9 @@
 // platform/http/http_exchange.h). Handles are checked: a stale one fails with
 // ERROR_INVALID_HANDLE. All calls are synchronous.
 //
-// HttpSendRequestA performs the whole exchange and keeps the body (up to 64 MiB); InternetReadFile
-// hands it out. A response that was cut off reads up to where it broke, then the read fails.
+// HttpSendRequestA sends the request and waits for the response headers; the body (up to 64 MiB)
+// is received as InternetReadFile asks for it. A response that was cut off reads up to where it
+// broke, then the read fails.
 // Certificate checks cannot be relaxed: the security-flags option is refused.
 
 #include "platform/kernel/windows_types.h"
@@ -58,6 +59,7 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buf
 // header arrived.
 BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LPVOID optional,
                       DWORD optionalLength);
+// Fills the buffer unless the body ends first; a count of 0 means the end of the body.
 BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead);
 // Only HTTP_QUERY_RAW_HEADERS_CRLF: the status line and header lines, each ending in CR LF, and
 // an empty line, then a zero. bufferLength in bytes; too small: ERROR_INSUFFICIENT_BUFFER and the

@@ -254,6 +254,9 @@ TEST(WinHttp, SeparatesSendAndReceiveFailures) {
   cut.body = "abc";
   cut.closeAfterSending = true;
   server.Route("/cut", cut);
+  auto stalledBody = MakeResponse(200, "OK", {}, "abc", 7);
+  stalledBody.stallBeforeFiller = std::chrono::milliseconds(4'000);
+  server.Route("/stalled-body", stalledBody);
 
   const auto refused = Perform({.port = 1});
   EXPECT_FALSE(refused.sent);
@@ -269,6 +272,12 @@ TEST(WinHttp, SeparatesSendAndReceiveFailures) {
   EXPECT_TRUE(broken.received);
   EXPECT_EQ(broken.body, "abc");
   EXPECT_TRUE(broken.dataFailed);
+
+  const auto halted =
+      Perform({.port = server.Port(), .path = u"/stalled-body", .receiveTimeout = 1'000});
+  EXPECT_TRUE(halted.received);
+  EXPECT_EQ(halted.body, "abc");
+  EXPECT_TRUE(halted.dataFailed);
 }
 
 TEST(WinHttp, StopsTakingABodyAtTheBound) {

@@ -1,0 +1,111 @@
+#include "platform/http/http_exchange.h"
+
+#include "support/http_test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using testing_support::HttpTestServer;
+using testing_support::MakeResponse;
+
+namespace {
+
+http::HttpExchangeRequest Get(const std::string& url) {
+  http::HttpExchangeRequest request;
+  request.url = url;
+  request.stallTimeoutMs = 1'000;
+  return request;
+}
+
+// Bytes that differ from their neighbours, so that a piece lost, doubled or moved shows.
+std::string Patterned(std::size_t length) {
+  std::string bytes(length, '\0');
+  for (std::size_t i = 0; i < length; ++i)
+    bytes[i] = static_cast<char>('a' + i % 23 + i / 4099 % 3);
+  return bytes;
+}
+
+TEST(HttpExchange, StreamsALargeBodyWithBoundedBuffering) {
+  HttpTestServer server;
+  const std::string body = Patterned(6 * 1024 * 1024 + 7);
+  server.Route("/large", MakeResponse(200, "OK", {}, body));
+
+  http::HttpExchange exchange(Get(server.Url("/large")));
+  ASSERT_TRUE(exchange.Responded());
+  std::string received;
+  std::size_t mostWaiting = 0;
+  for (;;) {
+    const std::size_t waiting = exchange.Available();
+    mostWaiting = std::max(mostWaiting, waiting);
+    // Reads of odd sizes, smaller and larger than what waits, as the facades make them.
+    std::string piece(received.size() % 3 == 0 ? 1000 : 70'001, '\0');
+    const std::size_t read = exchange.Read(piece.data(), piece.size());
+    if (read == 0) break;
+    received.append(piece, 0, read);
+  }
+  EXPECT_EQ(exchange.Outcome(), http::ExchangeOutcome::Complete);
+  EXPECT_EQ(received.size(), body.size());
+  EXPECT_TRUE(received == body) << "the streamed body differs from what was sent";
+  EXPECT_LE(mostWaiting, http::kBodyBytesAhead);
+  EXPECT_GT(mostWaiting, 0u);
+}
+
+TEST(HttpExchange, ReadsTheRestWholeAfterStreamedPieces) {
+  HttpTestServer server;
+  const std::string body = Patterned(3 * 1024 * 1024);
+  server.Route("/whole", MakeResponse(200, "OK", {}, body));
+
+  http::HttpExchange exchange(Get(server.Url("/whole")));
+  std::string start(100, '\0');
+  ASSERT_EQ(exchange.Read(start.data(), start.size()), start.size());
+  const Bytes rest = exchange.ReadToEnd();
+  EXPECT_EQ(exchange.Outcome(), http::ExchangeOutcome::Complete);
+  EXPECT_TRUE(start + std::string(rest.begin(), rest.end()) == body);
+  EXPECT_EQ(exchange.Available(), 0u);
+}
+
+// The headers come back while the body is still on its way; a body that then stalls ends as cut
+// off, after what arrived.
+TEST(HttpExchange, HandsOverTheHeadersBeforeAStalledBody) {
+  HttpTestServer server;
+  auto stalled = MakeResponse(200, "OK", {"X-Kind: stalled"}, "part", 10);
+  stalled.stallBeforeFiller = std::chrono::milliseconds(4'000);
+  server.Route("/stalled", stalled);
+
+  http::HttpExchange exchange(Get(server.Url("/stalled")));
+  EXPECT_EQ(exchange.Outcome(), http::ExchangeOutcome::Receiving);
+  EXPECT_EQ(exchange.HeaderLines(),
+            (std::vector<std::string>{"HTTP/1.1 200 OK", "X-Kind: stalled", "Content-Length: 14"}));
+  std::string received(64, '\0');
+  received.resize(exchange.Read(received.data(), received.size()));
+  EXPECT_EQ(received, "part");
+  EXPECT_FALSE(exchange.ReadUpToTheBreak());
+  EXPECT_EQ(exchange.Read(received.data(), received.size()), 0u);
+  EXPECT_EQ(exchange.Outcome(), http::ExchangeOutcome::CutOff);
+  EXPECT_TRUE(exchange.ReadUpToTheBreak());
+}
+
+TEST(HttpExchange, TellsFailuresBeforeTheHeadersApart) {
+  HttpTestServer server;
+  auto silent = MakeResponse(200, "OK");
+  silent.delay = std::chrono::milliseconds(4'000);
+  server.Route("/silent", silent);
+  const struct {
+    std::string url;
+    http::ExchangeOutcome outcome;
+  } cases[] = {
+      {"http://127.0.0.1:1/", http::ExchangeOutcome::NotSent},
+      {server.Url("/silent"), http::ExchangeOutcome::NoResponse},
+  };
+  for (const auto& c : cases) {
+    http::HttpExchange exchange(Get(c.url));
+    EXPECT_EQ(exchange.Outcome(), c.outcome) << c.url;
+    EXPECT_FALSE(exchange.Responded()) << c.url;
+    EXPECT_TRUE(exchange.HeaderLines().empty()) << c.url;
+    EXPECT_EQ(exchange.Available(), 0u) << c.url;
+  }
+}
+
+} // namespace
