@@ -58,3 +58,7 @@ Text HeaderValueByName(const Text& headerText, const Text& name) {
   }
   return {};
 }
+
+bool HoldsIgnoringCase(const Text& text, const Text& sought) {
+  return FindText(text, sought, 1, true) != -1;
+}

@@ -19,3 +19,7 @@ Text HeaderLineValue(const Text& line);
 // the last occurrence of name followed by ": " in it, or empty when it holds none. Empty when no
 // line begins with the name. Letter case must match.
 Text HeaderValueByName(const Text& headerText, const Text& name);
+
+// Whether `text` holds `sought` anywhere, ASCII letter case ignored: how the clients ask whether a
+// header block already carries a header.
+bool HoldsIgnoringCase(const Text& text, const Text& sought);

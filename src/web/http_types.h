@@ -18,3 +18,6 @@ HttpMethod ClampHttpMethod(HttpMethod method);
 
 // "GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE" or "CONNECT".
 Text HttpMethodVerb(HttpMethod method);
+
+// A timeout given in seconds as milliseconds, kept within int32; below 1 second gives the default.
+std::int32_t TimeoutMilliseconds(std::int32_t seconds, std::int32_t defaultMs);

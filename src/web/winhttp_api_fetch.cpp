@@ -118,7 +118,7 @@ Text WinHttpApiFetch(const Text& url, HttpMethod method, const Text& postText, C
   if (stages.session == nullptr) return fail("702 创建WinHttp会话失败!"_gbk);
 
   stages.eventsOnExit = 3;
-  const int timeout = timeoutSeconds > 0 ? timeoutSeconds * 1000 : kDefaultTimeoutMs;
+  const int timeout = TimeoutMilliseconds(timeoutSeconds, kDefaultTimeoutMs);
   if (!WinHttpSetTimeouts(stages.session, timeout, timeout, timeout, timeout))
     return fail("705 设置超时时间失败!"_gbk);
 

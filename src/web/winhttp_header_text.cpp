@@ -25,8 +25,6 @@ constexpr std::array<DefaultLine, 6> kDefaultLines = {{
     {"Cache-Control: ", "Cache-Control: no-cache\r\n", false},
 }};
 
-bool Holds(const Text& text, const Text& sought) { return FindText(text, sought, 1, true) != -1; }
-
 } // namespace
 
 Text WinHttpHeaderText(const HeaderBlock& block, const CookieText& cookie, HttpMethod method,
@@ -35,13 +33,14 @@ Text WinHttpHeaderText(const HeaderBlock& block, const CookieText& cookie, HttpM
   if (completeHeaders) {
     for (const DefaultLine& line : kDefaultLines) {
       if (line.postOnly && ClampHttpMethod(method) != 1) continue;
-      if (!Holds(text, line.probe)) text += line.line;
+      if (!HoldsIgnoringCase(text, line.probe)) text += line.line;
     }
   }
   if (normalizeNames) text = NormalizeHeaderBlock(text);
   if (FindText(text, "Connection") != -1 && HeaderValueByName(text, "Connection") == "keep-alive")
     text = ReplaceText(text, "Connection: keep-alive\r\n");
-  if (!Holds(text, "Cookie:") && !cookie.empty())
-    text += Holds(cookie, "Cookie:") ? "\r\n" + cookie + "\r\n" : "\r\nCookie: " + cookie + "\r\n";
+  if (!HoldsIgnoringCase(text, "Cookie:") && !cookie.empty())
+    text += HoldsIgnoringCase(cookie, "Cookie:") ? "\r\n" + cookie + "\r\n"
+                                                 : "\r\nCookie: " + cookie + "\r\n";
   return text;
 }

@@ -23,15 +23,13 @@ constexpr std::int32_t kProxySettingNamed = 2;
 constexpr std::int32_t kOptionEnableRedirects = 6;
 constexpr std::int32_t kCredentialsForProxy = 1;
 
-bool Holds(const Text& text, const Text& sought) { return FindText(text, sought, 1, true) != -1; }
-
 void CompleteHeaders(Text& headers, const Text& url, HttpMethod method) {
-  if (!Holds(headers, "Accept:")) headers += "\r\nAccept: */*";
-  if (!Holds(headers, "Referer:")) headers += "\r\nReferer: " + url;
-  if (!Holds(headers, "Accept-Language:")) headers += "\r\nAccept-Language: zh-cn";
-  if (!Holds(headers, "User-Agent:"))
+  if (!HoldsIgnoringCase(headers, "Accept:")) headers += "\r\nAccept: */*";
+  if (!HoldsIgnoringCase(headers, "Referer:")) headers += "\r\nReferer: " + url;
+  if (!HoldsIgnoringCase(headers, "Accept-Language:")) headers += "\r\nAccept-Language: zh-cn";
+  if (!HoldsIgnoringCase(headers, "User-Agent:"))
     headers += "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-  if (method == 1 && !Holds(headers, "Content-Type:"))
+  if (method == 1 && !HoldsIgnoringCase(headers, "Content-Type:"))
     headers += "\r\nContent-Type: application/x-www-form-urlencoded";
 }
 
@@ -47,13 +45,6 @@ void SetHeaderLines(const ObjectRef& request, const Text& headers) {
     if (name == "Connection" && value == "keep-alive") continue;
     ComCallMethod(request, "SetRequestHeader", name, value);
   }
-}
-
-// Seconds to the milliseconds the object takes, kept within its range.
-std::int32_t TimeoutMs(std::int32_t timeoutSeconds) {
-  if (timeoutSeconds < 1) return kDefaultTimeoutMs;
-  return static_cast<std::int32_t>(
-      std::min<std::int64_t>(std::int64_t{timeoutSeconds} * 1000, INT32_MAX));
 }
 
 } // namespace
@@ -77,7 +68,7 @@ Bytes WinHttpObjectFetch(const Text& url, HttpMethod method, const Text& postTex
   }
 
   if (timeoutSeconds != kNoTimeouts) {
-    const std::int32_t timeout = TimeoutMs(timeoutSeconds);
+    const std::int32_t timeout = TimeoutMilliseconds(timeoutSeconds, kDefaultTimeoutMs);
     ComCallMethod(request, "SetTimeouts", timeout, timeout, timeout, timeout);
   }
   if (!proxy.empty()) ComCallMethod(request, "SetProxy", kProxySettingNamed, proxy);
@@ -100,7 +91,7 @@ Bytes WinHttpObjectFetch(const Text& url, HttpMethod method, const Text& postTex
                     "Basic " + Base64Encode(ToBytes(proxyUser + ":" + proxyPassword)));
   }
   if (cookie != nullptr) {
-    if (!cookie->empty() && Holds(*cookie, "Cookie:"))
+    if (!cookie->empty() && HoldsIgnoringCase(*cookie, "Cookie:"))
       *cookie = ReplaceText(*cookie, "Cookie:", {}, 1, {}, false);
     ComCallMethod(request, "SetRequestHeader", "Cookie", *cookie);
   }

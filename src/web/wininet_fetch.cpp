@@ -25,20 +25,18 @@ struct HandleCloser {
 };
 using InternetHandle = std::unique_ptr<void, HandleCloser>;
 
-bool Holds(const Text& text, const Text& sought) { return FindText(text, sought, 1, true) != -1; }
-
 Text UserAgent(const HeaderBlock& headers) {
-  if (!Holds(headers, "User-Agent:")) return kDefaultAgent;
+  if (!HoldsIgnoringCase(headers, "User-Agent:")) return kDefaultAgent;
   const Text agent = TrimSpaces(TextBetween(headers + "\r\n", "User-Agent:", "\r\n"));
   return agent.empty() ? HeaderLineValue(headers) : agent;
 }
 
 void CompleteHeaders(HeaderBlock& headers, const Text& url, HttpMethod method) {
   if (headers.empty()) headers = "Accept: */*";
-  if (!Holds(headers, "Accept:")) headers += "\r\nAccept: */*";
-  if (!Holds(headers, "Referer:")) headers += "\r\nReferer: " + url;
-  if (!Holds(headers, "Accept-Language:")) headers += "\r\nAccept-Language: zh-cn";
-  if (method == 1 && !Holds(headers, "Content-Type:"))
+  if (!HoldsIgnoringCase(headers, "Accept:")) headers += "\r\nAccept: */*";
+  if (!HoldsIgnoringCase(headers, "Referer:")) headers += "\r\nReferer: " + url;
+  if (!HoldsIgnoringCase(headers, "Accept-Language:")) headers += "\r\nAccept-Language: zh-cn";
+  if (method == 1 && !HoldsIgnoringCase(headers, "Content-Type:"))
     headers += "\r\nContent-Type: application/x-www-form-urlencoded";
 }
 
@@ -59,9 +57,12 @@ Bytes WinInetFetch(const Text& url, HttpMethod method, const Text& postText, Coo
           ? InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0)
           : InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PROXY, proxyName.c_str(), "", 0));
   if (!session) return {};
+  // A port that does not fit must fail the request, not wrap around onto another port.
+  const std::int32_t port = UrlPort(url);
+  if (port < 0 || port > 0xFFFF) return {};
   InternetHandle connection(InternetConnectA(session.get(), UrlHost(url).c_str(),
-                                             static_cast<INTERNET_PORT>(UrlPort(url)), nullptr,
-                                             nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+                                             static_cast<INTERNET_PORT>(port), nullptr, nullptr,
+                                             INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return {};
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE;
   if (cookie != nullptr) flags |= INTERNET_FLAG_NO_COOKIES;

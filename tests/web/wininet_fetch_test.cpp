@@ -185,11 +185,15 @@ TEST(WinInetFetch, GivesWhatArrivedOrNothing) {
     EXPECT_EQ(raw, c.rawHeaders) << c.url;
     EXPECT_EQ(cookie, c.cookieAfter) << c.url;
   }
-  CookieText cookie = "a=1";
-  Text raw = "untouched";
-  EXPECT_TRUE(WinInetFetch("", 0, {}, &cookie, nullptr, {}, &raw).empty());
-  EXPECT_EQ(raw, "untouched");
-  EXPECT_EQ(cookie, "a=1");
+  // A port past 65535 must not wrap around onto another one (here the server's own).
+  for (const std::string& url :
+       {std::string(), "http://127.0.0.1:" + std::to_string(server.Port() + 65536) + "/error"}) {
+    CookieText cookie = "a=1";
+    Text raw = "untouched";
+    EXPECT_TRUE(WinInetFetch(url, 0, {}, &cookie, nullptr, {}, &raw).empty()) << url;
+    EXPECT_EQ(raw, "untouched") << url;
+    EXPECT_EQ(cookie, "a=1") << url;
+  }
 }
 
 TEST(WinInetFetch, FollowsRedirectsUnlessAsked) {

@@ -10,9 +10,9 @@ std::vector<std::string> SplitHeaderLines(std::string_view headers) {
   std::vector<std::string> lines;
   std::size_t position = 0;
   while (position < headers.size()) {
-    const auto end = std::min(headers.find('\n', position), headers.size());
-    std::string_view line = headers.substr(position, end - position);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    // A bare CR ends a line too: it must never reach the wire inside a header line.
+    const auto end = std::min(headers.find_first_of("\r\n", position), headers.size());
+    const std::string_view line = headers.substr(position, end - position);
     if (!line.empty()) lines.emplace_back(line);
     position = end + 1;
   }

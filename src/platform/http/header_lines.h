@@ -7,7 +7,7 @@
 
 namespace http {
 
-// The non-empty lines of a header text, split at LF with a CR before it dropped.
+// The non-empty lines of a header text, split at every CR and LF.
 std::vector<std::string> SplitHeaderLines(std::string_view headers);
 
 // The status line and header lines each followed by CR LF, then an empty line: the raw form.

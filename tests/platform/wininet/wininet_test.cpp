@@ -84,6 +84,16 @@ TEST(WinInet, SendsExactlyTheGivenHeadersAndReturnsTheRawResponse) {
                                       "Referer: http://x/", "X-One: 1", "X-Empty:"}));
 }
 
+TEST(WinInet, NeverPutsABareCarriageReturnOnTheWire) {
+  // A cookie collected from a response may hold a bare CR; it must not smuggle a line into the
+  // request.
+  HttpTestServer server;
+  server.Route("/", MakeResponse(200, "OK", {}, ""));
+  ASSERT_TRUE(Perform({.port = server.Port(), .headers = "Cookie: a=1\rX-Injected: 1\r\n"}).sent);
+  for (const auto& line : server.LastRequest().headerLines)
+    EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+}
+
 TEST(WinInet, SendsTheBodyWithNoTypeOfItsOwn) {
   HttpTestServer server;
   const struct {
