@@ -74,6 +74,9 @@ struct HttpExchange::Transfer {
 size_t HttpExchange::Transfer::OnHeaderLine(char* data, size_t size, size_t count, void* context) {
   auto& transfer = *static_cast<Transfer*>(context);
   transfer.lastMoved = std::chrono::steady_clock::now();
+  // Behind the headers of the response the caller gets, libcurl passes only the trailers of a
+  // chunked body here: they are not kept, however many a server sends.
+  if (transfer.responded && transfer.headersEnded) return size * count;
   std::string_view line(data, size * count);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.starts_with("HTTP/")) {

@@ -109,3 +109,21 @@ TEST(HttpExchange, TellsFailuresBeforeTheHeadersApart) {
 }
 
 } // namespace
+
+// Trailers behind a chunked body are no header lines of the response, however many there are.
+TEST(HttpExchange, KeepsTrailersOutOfTheHeaderLines) {
+  HttpTestServer server;
+  auto chunked = MakeResponse(200, "OK");
+  chunked.head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  chunked.body = "5\r\nhello\r\n0\r\nSet-Cookie: trailer=1\r\n";
+  for (int i = 0; i < 20'000; ++i) chunked.body += "X-Trailer-" + std::to_string(i) + ": t\r\n";
+  chunked.body += "\r\n";
+  server.Route("/chunked", chunked);
+
+  http::HttpExchange exchange(Get(server.Url("/chunked")));
+  const Bytes body = exchange.ReadToEnd();
+  EXPECT_EQ(std::string(body.begin(), body.end()), "hello");
+  EXPECT_EQ(exchange.Outcome(), http::ExchangeOutcome::Complete);
+  EXPECT_EQ(exchange.HeaderLines(),
+            (std::vector<std::string>{"HTTP/1.1 200 OK", "Transfer-Encoding: chunked"}));
+}
