@@ -127,3 +127,41 @@ TEST(HttpExchange, KeepsTrailersOutOfTheHeaderLines) {
   EXPECT_EQ(exchange.HeaderLines(),
             (std::vector<std::string>{"HTTP/1.1 200 OK", "Transfer-Encoding: chunked"}));
 }
+
+// Headers that come a line at a time keep bytes moving, but their wait is bounded as a whole; each
+// redirect that is followed starts a new wait.
+TEST(HttpExchange, BoundsTheWaitForTheHeadersAsAWhole) {
+  HttpTestServer server;
+  auto trickled = MakeResponse(200, "OK", std::vector<std::string>(12, "X-Slow: 1"), "late");
+  trickled.betweenHeadLines = std::chrono::milliseconds(250);
+  server.Route("/trickled", trickled);
+  auto interim = MakeResponse(200, "OK", {}, "late");
+  for (int i = 0; i < 6; ++i) interim.head = "HTTP/1.1 102 Processing\r\n\r\n" + interim.head;
+  interim.betweenHeadLines = std::chrono::milliseconds(250);
+  server.Route("/interim", interim);
+  for (const char* hop : {"/hop1", "/hop2"}) {
+    auto late = MakeResponse(302, "Found",
+                             {std::string("Location: ") + (hop[4] == '1' ? "/hop2" : "/end")});
+    late.delay = std::chrono::milliseconds(900);
+    server.Route(hop, late);
+  }
+  server.Route("/end", MakeResponse(200, "OK", {}, "arrived"));
+
+  const struct {
+    const char* path;
+    http::ExchangeOutcome outcome;
+    const char* body;
+  } cases[] = {
+      {"/trickled", http::ExchangeOutcome::NoResponse, ""},
+      {"/interim", http::ExchangeOutcome::NoResponse, ""},
+      {"/hop1", http::ExchangeOutcome::Complete, "arrived"},
+  };
+  for (const auto& c : cases) {
+    auto request = Get(server.Url(c.path));
+    request.stallTimeoutMs = 1'500;
+    http::HttpExchange exchange(std::move(request));
+    const Bytes body = exchange.ReadToEnd();
+    EXPECT_EQ(exchange.Outcome(), c.outcome) << c.path;
+    EXPECT_EQ(std::string(body.begin(), body.end()), c.body) << c.path;
+  }
+}
