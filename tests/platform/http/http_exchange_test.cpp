@@ -139,11 +139,11 @@ TEST(HttpExchange, BoundsTheWaitForTheHeadersAsAWhole) {
   for (int i = 0; i < 6; ++i) interim.head = "HTTP/1.1 102 Processing\r\n\r\n" + interim.head;
   interim.betweenHeadLines = std::chrono::milliseconds(250);
   server.Route("/interim", interim);
-  for (const char* hop : {"/hop1", "/hop2"}) {
-    auto late = MakeResponse(302, "Found",
-                             {std::string("Location: ") + (hop[4] == '1' ? "/hop2" : "/end")});
+  const std::pair<const char*, const char*> hops[] = {{"/hop1", "/hop2"}, {"/hop2", "/end"}};
+  for (const auto& [from, to] : hops) {
+    auto late = MakeResponse(302, "Found", {std::string("Location: ") + to});
     late.delay = std::chrono::milliseconds(900);
-    server.Route(hop, late);
+    server.Route(from, late);
   }
   server.Route("/end", MakeResponse(200, "OK", {}, "arrived"));
 
