@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,23 @@ TEST(WinHttp, RefusesUntrustedCertificates) {
   EXPECT_FALSE(refused.sent);
   EXPECT_EQ(refused.error, ERROR_WINHTTP_CANNOT_CONNECT);
   EXPECT_TRUE(stranger.Requests().empty());
+}
+
+HINTERNET sessionAtExit = nullptr;
+
+// Stands in for a worker that the program does not wait for: it still calls in while the process
+// ends, after the layer's own objects would have been destroyed.
+void CloseTheSessionAtExit() { std::_Exit(WinHttpCloseHandle(sessionAtExit) ? 0 : 1); }
+
+TEST(WinHttpDeathTest, KeepsHandlesUsableWhileTheProcessEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit(CloseTheSessionAtExit);
+        sessionAtExit = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
+        std::exit(2);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 } // namespace

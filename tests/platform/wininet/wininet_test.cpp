@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 
 using testing_support::HttpTestServer;
@@ -259,6 +260,23 @@ TEST(WinInet, GoesThroughANamedProxyForItsSchemeOnly) {
                                   .proxy = all.c_str()});
   EXPECT_EQ(tunnelled.body, "secure") << proxy.Log();
   EXPECT_NE(proxy.Log().find("CONNECT"), std::string::npos);
+}
+
+HINTERNET sessionAtExit = nullptr;
+
+// Stands in for a worker that the program does not wait for: it still calls in while the process
+// ends, after the layer's own objects would have been destroyed.
+void CloseTheSessionAtExit() { std::_Exit(InternetCloseHandle(sessionAtExit) ? 0 : 1); }
+
+TEST(WinInetDeathTest, KeepsHandlesUsableWhileTheProcessEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit(CloseTheSessionAtExit);
+        sessionAtExit = InternetOpenA("A", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        std::exit(2);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 } // namespace
