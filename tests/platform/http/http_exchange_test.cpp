@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 using testing_support::HttpTestServer;
 using testing_support::MakeResponse;
+using testing_support::Transport;
 
 namespace {
 
@@ -164,4 +167,44 @@ TEST(HttpExchange, BoundsTheWaitForTheHeadersAsAWhole) {
     EXPECT_EQ(exchange.Outcome(), c.outcome) << c.path;
     EXPECT_EQ(std::string(body.begin(), body.end()), c.body) << c.path;
   }
+}
+
+// What proves who the caller is goes to the place the caller named, never to the place a redirect
+// points at: another port or another host name gets neither the Cookie and Authorization lines
+// nor the credentials. A redirect to https is held to a trusted certificate.
+TEST(HttpExchange, KeepsSecretsFromTheTargetsOfRedirects) {
+  HttpTestServer first;
+  HttpTestServer other;
+  other.Route("/to", MakeResponse(200, "OK", {}, "there"));
+  HttpTestServer stranger(Transport::Https, &testing_support::TestCertificates::UnknownIssuer());
+  const std::string otherHost = "http://localhost:" + std::to_string(other.Port()) + "/to";
+  const struct {
+    std::string target;
+    std::vector<std::string> headerLines;
+    std::optional<http::Credentials> credentials;
+  } cases[] = {
+      {other.Url("/to"), {"Cookie: session=secret", "Authorization: Bearer secret"}, {}},
+      {otherHost, {"Cookie: session=secret", "Authorization: Bearer secret"}, {}},
+      {other.Url("/to"), {}, http::Credentials{"user", "secret"}},
+      {otherHost, {}, http::Credentials{"user", "secret"}},
+  };
+  for (const auto& c : cases) {
+    first.Route("/from", MakeResponse(302, "Found", {"Location: " + c.target}));
+    auto request = Get(first.Url("/from"));
+    request.headerLines = c.headerLines;
+    request.serverCredentials = c.credentials;
+    http::HttpExchange exchange(std::move(request));
+    const Bytes body = exchange.ReadToEnd();
+    EXPECT_EQ(std::string(body.begin(), body.end()), "there") << c.target;
+    EXPECT_EQ(first.LastRequest().HeaderCount("Authorization"), 1) << c.target;
+    const auto redirected = other.LastRequest();
+    EXPECT_EQ(redirected.HeaderCount("Cookie"), 0) << c.target;
+    EXPECT_EQ(redirected.HeaderCount("Authorization"), 0) << c.target;
+  }
+
+  first.Route("/from", MakeResponse(302, "Found", {"Location: " + stranger.Url("/")}));
+  http::HttpExchange refused(Get(first.Url("/from")));
+  EXPECT_TRUE(refused.ReadToEnd().empty());
+  EXPECT_NE(refused.Outcome(), http::ExchangeOutcome::Complete);
+  EXPECT_TRUE(stranger.Requests().empty());
 }
