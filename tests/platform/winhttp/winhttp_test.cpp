@@ -2,12 +2,12 @@
 #include "platform/kernel/last_error.h"
 #include "platform/winhttp/winhttp.h"
 
+#include "support/handle_at_exit.h"
 #include "support/http_test_server.h"
 #include "support/tinyproxy_process.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -323,21 +323,10 @@ TEST(WinHttp, RefusesUntrustedCertificates) {
   EXPECT_TRUE(stranger.Requests().empty());
 }
 
-HINTERNET sessionAtExit = nullptr;
-
-// Stands in for a worker that the program does not wait for: it still calls in while the process
-// ends, after the layer's own objects would have been destroyed.
-void CloseTheSessionAtExit() { std::_Exit(WinHttpCloseHandle(sessionAtExit) ? 0 : 1); }
-
 TEST(WinHttpDeathTest, KeepsHandlesUsableWhileTheProcessEnds) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        std::atexit(CloseTheSessionAtExit);
-        sessionAtExit = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
-        std::exit(2);
-      },
-      testing::ExitedWithCode(0), "");
+  testing_support::ExpectHandleClosableWhileTheProcessEnds(
+      [] { return WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0); },
+      [](HINTERNET handle) { return WinHttpCloseHandle(handle) == TRUE; });
 }
 
 } // namespace

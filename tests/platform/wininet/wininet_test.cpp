@@ -1,13 +1,13 @@
 #include "platform/kernel/last_error.h"
 #include "platform/wininet/wininet.h"
 
+#include "support/handle_at_exit.h"
 #include "support/http_test_server.h"
 #include "support/tinyproxy_process.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <string>
 
 using testing_support::HttpTestServer;
@@ -262,21 +262,10 @@ TEST(WinInet, GoesThroughANamedProxyForItsSchemeOnly) {
   EXPECT_NE(proxy.Log().find("CONNECT"), std::string::npos);
 }
 
-HINTERNET sessionAtExit = nullptr;
-
-// Stands in for a worker that the program does not wait for: it still calls in while the process
-// ends, after the layer's own objects would have been destroyed.
-void CloseTheSessionAtExit() { std::_Exit(InternetCloseHandle(sessionAtExit) ? 0 : 1); }
-
 TEST(WinInetDeathTest, KeepsHandlesUsableWhileTheProcessEnds) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        std::atexit(CloseTheSessionAtExit);
-        sessionAtExit = InternetOpenA("A", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-        std::exit(2);
-      },
-      testing::ExitedWithCode(0), "");
+  testing_support::ExpectHandleClosableWhileTheProcessEnds(
+      [] { return InternetOpenA("A", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0); },
+      [](HINTERNET handle) { return InternetCloseHandle(handle) == TRUE; });
 }
 
 } // namespace
