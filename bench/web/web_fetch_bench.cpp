@@ -4,6 +4,7 @@
 
 #include "nginx_process.h"
 #include "platform/http/http_exchange.h"
+#include "platform/kernel/heap_tuning.h"
 #include "web/winhttp_api_fetch.h"
 #include "web/winhttp_object_fetch.h"
 #include "web/wininet_fetch.h"
@@ -44,6 +45,8 @@ double CurlSeconds(const std::string& url) {
 
 void CompareWithCurl(benchmark::State& state,
                      const std::function<std::size_t(const Text&)>& fetch) {
+  // As the program does at start-up.
+  TuneHeapForLargeBuffers();
   const std::string url = Server().Url("/body.bin");
   double clientTotal = 0;
   double curlTotal = 0;

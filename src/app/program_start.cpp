@@ -4,8 +4,11 @@
 #include "app/delay_state.h"
 #include "app/main_window.h"
 #include "platform/gui/window_runtime.h"
+#include "platform/kernel/heap_tuning.h"
 
 int ProgramStart() {
+  // First, while this is the only thread: the heap's settings are not safe to change later.
+  TuneHeapForLargeBuffers();
   RuntimeStartup();
   InitGlobals();
   RegisterExitRoutine(FinalizeGlobals);

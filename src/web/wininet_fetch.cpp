@@ -1,5 +1,6 @@
 #include "web/wininet_fetch.h"
 
+#include "platform/wininet/internet_handle.h"
 #include "platform/wininet/wininet.h"
 #include "text/bytes.h"
 #include "text/characters.h"
@@ -13,17 +14,11 @@
 #include "web/url_parts.h"
 
 #include <array>
-#include <memory>
 
 namespace {
 
 constexpr char kDefaultAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 constexpr DWORD kRawHeadersBuffer = 5000;
-
-struct HandleCloser {
-  void operator()(void* handle) const { InternetCloseHandle(handle); }
-};
-using InternetHandle = std::unique_ptr<void, HandleCloser>;
 
 Text UserAgent(const HeaderBlock& headers) {
   if (!HoldsIgnoringCase(headers, "User-Agent:")) return kDefaultAgent;

@@ -240,7 +240,7 @@ void HttpTestServer::Serve(int socket) {
       if (!request) break;
       const CannedResponse response = Answer(*request);
       if (!WaitUnlessStopping(response.delay)) break;
-      bool sent = connection.WriteAll(response.head) && connection.WriteAll(response.body) &&
+      bool sent = WriteHead(connection, response) && connection.WriteAll(response.body) &&
                   WaitUnlessStopping(response.stallBeforeFiller);
       const std::string filler(std::min<std::size_t>(response.fillerBytes, 1 << 16), 'x');
       for (std::size_t left = response.fillerBytes; sent && left > 0;) {
@@ -254,6 +254,19 @@ void HttpTestServer::Serve(int socket) {
   std::lock_guard lock(mutex_);
   std::erase(openSockets_, socket);
   ::close(socket);
+}
+
+bool HttpTestServer::WriteHead(Connection& connection, const CannedResponse& response) {
+  std::string_view head = response.head;
+  if (response.betweenHeadLines.count() == 0) return connection.WriteAll(head);
+  for (bool first = true; !head.empty(); first = false) {
+    const std::size_t lineEnd = std::min(head.find('\n'), head.size() - 1) + 1;
+    if ((!first && !WaitUnlessStopping(response.betweenHeadLines)) ||
+        !connection.WriteAll(head.substr(0, lineEnd)))
+      return false;
+    head.remove_prefix(lineEnd);
+  }
+  return true;
 }
 
 CannedResponse HttpTestServer::Answer(const ReceivedRequest& request) {

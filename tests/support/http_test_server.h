@@ -39,7 +39,9 @@ struct CannedResponse {
   std::size_t fillerBytes = 0;                    // this many further "x" bytes follow the body
   std::chrono::milliseconds delay{0};             // waited before anything is sent
   std::chrono::milliseconds stallBeforeFiller{0}; // waited between the body and the filler
-  bool closeAfterSending = false;                 // the connection is closed once the bytes are out
+  std::chrono::milliseconds betweenHeadLines{
+      0};                         // waited before each line of the head but the first
+  bool closeAfterSending = false; // the connection is closed once the bytes are out
 };
 
 // A well-formed response: the status line, the given header lines, a Content-Length for the body
@@ -80,6 +82,7 @@ private:
 
   void AcceptLoop();
   void Serve(int socket);
+  bool WriteHead(Connection& connection, const CannedResponse& response);
   CannedResponse Answer(const ReceivedRequest& request);
   bool WaitUnlessStopping(std::chrono::milliseconds delay);
 

@@ -1,7 +1,6 @@
 #include "platform/http/curl_request.h"
 
 #include "platform/http/header_lines.h"
-#include "platform/kernel/heap_tuning.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,13 +14,9 @@ namespace {
 // Large receive blocks keep the calls per body few; libcurl's default is 16 KiB.
 constexpr long kReceiveBufferBytes = 256 * 1024;
 
-// Bodies pass through here, so this is where the heap is first told to expect large blocks.
 void InitialiseOnce() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    TuneHeapForLargeBuffers();
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-  });
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 bool AnyLineNamed(const std::vector<std::string>& lines, std::string_view name) {

@@ -32,7 +32,8 @@ struct HttpExchangeRequest {
   bool followRedirects = true;
   bool keepsCookies = true;  // cookies set by a response go back on the redirects that follow
   long connectTimeoutMs = 0; // 0: no limit of our own
-  // No byte moving for this long while a call waits for the exchange ends it; 0: no limit.
+  // Ends the exchange when a call waits this long for a byte to move, or for the whole headers of
+  // a response once its request is out; 0: no limit.
   long stallTimeoutMs = 0;
 };
 

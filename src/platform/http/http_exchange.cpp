@@ -53,7 +53,7 @@ struct HttpExchange::Transfer {
   CURLcode result = CURLE_OK;
 
   std::vector<std::string> headerLines;
-  bool headersEnded = false; // the header block of the latest response ended
+  bool headersEnded = false; // the headers of the latest response (not an interim one) ended
   bool locationGiven = false;
   long redirectsFollowed = 0;
   bool responded = false; // the headers the caller gets are in
@@ -64,7 +64,9 @@ struct HttpExchange::Transfer {
   std::size_t start = 0;
   std::size_t taken = 0;
   bool paused = false;
-  // When a byte last moved, or the current wait began; and how many request bytes had gone.
+  // When the current wait began or a byte last moved, and how many request bytes had gone. The
+  // lines of a response's headers do not count as moving: a server that sends them slowly has
+  // one stall limit for all of them, so that it cannot hold the exchange line by line.
   std::chrono::steady_clock::time_point lastMoved;
   curl_off_t sentBytes = 0;
   // While set, body bytes go straight here instead of into `pending`.
@@ -73,7 +75,12 @@ struct HttpExchange::Transfer {
 
 size_t HttpExchange::Transfer::OnHeaderLine(char* data, size_t size, size_t count, void* context) {
   auto& transfer = *static_cast<Transfer*>(context);
-  transfer.lastMoved = std::chrono::steady_clock::now();
+  // Behind the headers of the response the caller gets, libcurl passes only the trailers of a
+  // chunked body here: they move the body along but are not kept, however many a server sends.
+  if (transfer.responded && transfer.headersEnded) {
+    transfer.lastMoved = std::chrono::steady_clock::now();
+    return size * count;
+  }
   std::string_view line(data, size * count);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.starts_with("HTTP/")) {
@@ -89,15 +96,23 @@ size_t HttpExchange::Transfer::OnHeaderLine(char* data, size_t size, size_t coun
       transfer.locationGiven = true;
     return size * count;
   }
-  transfer.headersEnded = true;
   // libcurl goes on by itself past an interim response and a redirect that it follows; any
-  // other response is the one the caller gets.
+  // other response is the one the caller gets. An interim response is no answer at all: its lines
+  // go, and the wait for the headers goes on.
   const int status = StatusCode(transfer.headerLines);
-  const bool interim = status >= 100 && status < 200;
+  if (status >= 100 && status < 200) {
+    transfer.headerLines.clear();
+    return size * count;
+  }
+  transfer.headersEnded = true;
   const bool followed = transfer.request.followRedirects && status >= 300 && status < 400 &&
                         transfer.locationGiven && transfer.redirectsFollowed < kMaxRedirects;
-  if (followed) ++transfer.redirectsFollowed;
-  transfer.responded = !interim && !followed;
+  if (followed) {
+    // The request to the next place goes out: its response gets a whole wait of its own.
+    ++transfer.redirectsFollowed;
+    transfer.lastMoved = std::chrono::steady_clock::now();
+  }
+  transfer.responded = !followed;
   curl_easy_getinfo(transfer.curl.Handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
                     &transfer.announced);
   return size * count;

@@ -14,7 +14,8 @@ struct PhaseTimeouts {
 
 // The resolve and connect limits bound making the connection together; 0: no limit.
 long ConnectLimitMs(const PhaseTimeouts& timeouts);
-// The receive limit, else the send limit, bounds any wait for a byte to move; 0: no limit.
+// The receive limit, else the send limit, bounds any wait for a byte to move and the wait for the
+// whole headers of a response; 0: no limit.
 long StallLimitMs(const PhaseTimeouts& timeouts);
 
 } // namespace http

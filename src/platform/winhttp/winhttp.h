@@ -76,7 +76,8 @@ BOOL WinHttpCrackUrl(LPCWSTR url, DWORD urlLength, DWORD flags, URL_COMPONENTS* 
 HINTERNET WinHttpOpen(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass,
                       DWORD flags);
 // On a session or a request. 0 or -1: no limit. The resolve and connect limits bound the
-// connection together; the receive limit (else the send limit) bounds any wait for data.
+// connection together; the receive limit (else the send limit) bounds the wait for the whole
+// response headers and any wait for body data.
 BOOL WinHttpSetTimeouts(HINTERNET handle, int resolveTimeout, int connectTimeout, int sendTimeout,
                         int receiveTimeout);
 HINTERNET WinHttpConnect(HINTERNET session, LPCWSTR serverName, INTERNET_PORT serverPort,

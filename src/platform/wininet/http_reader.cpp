@@ -1,10 +1,10 @@
 #include "platform/wininet/http_reader.h"
 
 #include "platform/http/url_parts.h"
+#include "platform/wininet/internet_handle.h"
 #include "platform/wininet/wininet.h"
 
 #include <array>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,11 +13,6 @@ namespace {
 
 constexpr char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr char kAcceptAll[] = "Accept: */*";
-
-struct HandleCloser {
-  void operator()(void* handle) const { InternetCloseHandle(handle); }
-};
-using InternetHandle = std::unique_ptr<void, HandleCloser>;
 
 std::string Piece(std::string_view text, http::UrlSpan span) {
   return std::string(text.substr(span.offset, span.length));

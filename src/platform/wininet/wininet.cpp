@@ -43,9 +43,11 @@ struct Request : http::HandleObject {
   std::optional<http::HttpExchange> response; // once the response headers are in
 };
 
+// Never destroyed: a worker that the program does not wait for may still call in while the
+// process ends.
 http::HandleTable& Handles() {
-  static http::HandleTable handles;
-  return handles;
+  static auto* const handles = new http::HandleTable;
+  return *handles;
 }
 
 std::optional<std::string> Proxy(const Session& session, bool secure) {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 using testing_support::HttpTestServer;
 using testing_support::MakeResponse;
+using testing_support::Transport;
 
 namespace {
 
@@ -109,3 +112,99 @@ TEST(HttpExchange, TellsFailuresBeforeTheHeadersApart) {
 }
 
 } // namespace
+
+// Trailers behind a chunked body are no header lines of the response, however many there are.
+TEST(HttpExchange, KeepsTrailersOutOfTheHeaderLines) {
+  HttpTestServer server;
+  auto chunked = MakeResponse(200, "OK");
+  chunked.head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  chunked.body = "5\r\nhello\r\n0\r\nSet-Cookie: trailer=1\r\n";
+  for (int i = 0; i < 20'000; ++i) chunked.body += "X-Trailer-" + std::to_string(i) + ": t\r\n";
+  chunked.body += "\r\n";
+  server.Route("/chunked", chunked);
+
+  http::HttpExchange exchange(Get(server.Url("/chunked")));
+  const Bytes body = exchange.ReadToEnd();
+  EXPECT_EQ(std::string(body.begin(), body.end()), "hello");
+  EXPECT_EQ(exchange.Outcome(), http::ExchangeOutcome::Complete);
+  EXPECT_EQ(exchange.HeaderLines(),
+            (std::vector<std::string>{"HTTP/1.1 200 OK", "Transfer-Encoding: chunked"}));
+}
+
+// Headers that come a line at a time keep bytes moving, but their wait is bounded as a whole; each
+// redirect that is followed starts a new wait.
+TEST(HttpExchange, BoundsTheWaitForTheHeadersAsAWhole) {
+  HttpTestServer server;
+  auto trickled = MakeResponse(200, "OK", std::vector<std::string>(12, "X-Slow: 1"), "late");
+  trickled.betweenHeadLines = std::chrono::milliseconds(250);
+  server.Route("/trickled", trickled);
+  auto interim = MakeResponse(200, "OK", {}, "late");
+  for (int i = 0; i < 6; ++i) interim.head = "HTTP/1.1 102 Processing\r\n\r\n" + interim.head;
+  interim.betweenHeadLines = std::chrono::milliseconds(250);
+  server.Route("/interim", interim);
+  const std::pair<const char*, const char*> hops[] = {{"/hop1", "/hop2"}, {"/hop2", "/end"}};
+  for (const auto& [from, to] : hops) {
+    auto late = MakeResponse(302, "Found", {std::string("Location: ") + to});
+    late.delay = std::chrono::milliseconds(900);
+    server.Route(from, late);
+  }
+  server.Route("/end", MakeResponse(200, "OK", {}, "arrived"));
+
+  const struct {
+    const char* path;
+    http::ExchangeOutcome outcome;
+    const char* body;
+  } cases[] = {
+      {"/trickled", http::ExchangeOutcome::NoResponse, ""},
+      {"/interim", http::ExchangeOutcome::NoResponse, ""},
+      {"/hop1", http::ExchangeOutcome::Complete, "arrived"},
+  };
+  for (const auto& c : cases) {
+    auto request = Get(server.Url(c.path));
+    request.stallTimeoutMs = 1'500;
+    http::HttpExchange exchange(std::move(request));
+    const Bytes body = exchange.ReadToEnd();
+    EXPECT_EQ(exchange.Outcome(), c.outcome) << c.path;
+    EXPECT_EQ(std::string(body.begin(), body.end()), c.body) << c.path;
+  }
+}
+
+// What proves who the caller is goes to the place the caller named, never to the place a redirect
+// points at: another port or another host name gets neither the Cookie and Authorization lines
+// nor the credentials. A redirect to https is held to a trusted certificate.
+TEST(HttpExchange, KeepsSecretsFromTheTargetsOfRedirects) {
+  HttpTestServer first;
+  HttpTestServer other;
+  other.Route("/to", MakeResponse(200, "OK", {}, "there"));
+  HttpTestServer stranger(Transport::Https, &testing_support::TestCertificates::UnknownIssuer());
+  const std::string otherHost = "http://localhost:" + std::to_string(other.Port()) + "/to";
+  const struct {
+    std::string target;
+    std::vector<std::string> headerLines;
+    std::optional<http::Credentials> credentials;
+  } cases[] = {
+      {other.Url("/to"), {"Cookie: session=secret", "Authorization: Bearer secret"}, {}},
+      {otherHost, {"Cookie: session=secret", "Authorization: Bearer secret"}, {}},
+      {other.Url("/to"), {}, http::Credentials{"user", "secret"}},
+      {otherHost, {}, http::Credentials{"user", "secret"}},
+  };
+  for (const auto& c : cases) {
+    first.Route("/from", MakeResponse(302, "Found", {"Location: " + c.target}));
+    auto request = Get(first.Url("/from"));
+    request.headerLines = c.headerLines;
+    request.serverCredentials = c.credentials;
+    http::HttpExchange exchange(std::move(request));
+    const Bytes body = exchange.ReadToEnd();
+    EXPECT_EQ(std::string(body.begin(), body.end()), "there") << c.target;
+    EXPECT_EQ(first.LastRequest().HeaderCount("Authorization"), 1) << c.target;
+    const auto redirected = other.LastRequest();
+    EXPECT_EQ(redirected.HeaderCount("Cookie"), 0) << c.target;
+    EXPECT_EQ(redirected.HeaderCount("Authorization"), 0) << c.target;
+  }
+
+  first.Route("/from", MakeResponse(302, "Found", {"Location: " + stranger.Url("/")}));
+  http::HttpExchange refused(Get(first.Url("/from")));
+  EXPECT_TRUE(refused.ReadToEnd().empty());
+  EXPECT_NE(refused.Outcome(), http::ExchangeOutcome::Complete);
+  EXPECT_TRUE(stranger.Requests().empty());
+}

@@ -2,6 +2,7 @@
 #include "platform/kernel/last_error.h"
 #include "platform/winhttp/winhttp.h"
 
+#include "support/handle_at_exit.h"
 #include "support/http_test_server.h"
 #include "support/tinyproxy_process.h"
 
@@ -320,6 +321,12 @@ TEST(WinHttp, RefusesUntrustedCertificates) {
   EXPECT_FALSE(refused.sent);
   EXPECT_EQ(refused.error, ERROR_WINHTTP_CANNOT_CONNECT);
   EXPECT_TRUE(stranger.Requests().empty());
+}
+
+TEST(WinHttpDeathTest, KeepsHandlesUsableWhileTheProcessEnds) {
+  testing_support::ExpectHandleClosableWhileTheProcessEnds(
+      [] { return WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0); },
+      [](HINTERNET handle) { return WinHttpCloseHandle(handle) == TRUE; });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/kernel/last_error.h"
 #include "platform/wininet/wininet.h"
 
+#include "support/handle_at_exit.h"
 #include "support/http_test_server.h"
 #include "support/tinyproxy_process.h"
 
@@ -259,6 +260,12 @@ TEST(WinInet, GoesThroughANamedProxyForItsSchemeOnly) {
                                   .proxy = all.c_str()});
   EXPECT_EQ(tunnelled.body, "secure") << proxy.Log();
   EXPECT_NE(proxy.Log().find("CONNECT"), std::string::npos);
+}
+
+TEST(WinInetDeathTest, KeepsHandlesUsableWhileTheProcessEnds) {
+  testing_support::ExpectHandleClosableWhileTheProcessEnds(
+      [] { return InternetOpenA("A", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0); },
+      [](HINTERNET handle) { return InternetCloseHandle(handle) == TRUE; });
 }
 
 } // namespace
