@@ -14,7 +14,9 @@ std::optional<std::string> BuildRequestUrl(bool secure, std::string_view host, i
   });
   if (host.empty() || !validHost) return std::nullopt;
   std::string url = secure ? "https://" : "http://";
-  url += ipv6 ? "[" + std::string(host) + "]" : std::string(host);
+  if (ipv6) url += '[';
+  url += host;
+  if (ipv6) url += ']';
   url += ':' + std::to_string(port);
   if (!path.starts_with('/')) url += '/';
   static constexpr char kHex[] = "0123456789ABCDEF";
