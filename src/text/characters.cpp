@@ -4,10 +4,8 @@
 
 #include <cstdint>
 
-using text_internal::TextView;
-
 int CharCode(const Text& text, int position) {
-  const std::string_view view = TextView(text);
+  const std::string_view view = TextContent(text);
   if (position < 1 || static_cast<std::size_t>(position) > view.size()) return 0;
   return static_cast<std::int8_t>(view[static_cast<std::size_t>(position) - 1]);
 }
@@ -17,6 +15,6 @@ Text CharFromCode(int code) {
   return byte == 0 ? Text() : Text(1, byte);
 }
 
-int TextLength(const Text& text) { return static_cast<int>(TextView(text).size()); }
+int TextLength(const Text& text) { return static_cast<int>(TextContent(text).size()); }
 
 Text BlankText(int n) { return n <= 0 ? Text() : Text(static_cast<std::size_t>(n), ' '); }

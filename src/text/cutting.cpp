@@ -64,8 +64,8 @@ Text TextLeftOf(const Text& text, const Text& marker, int startPosition, bool ig
 }
 
 int CountOccurrences(const Text& text, const Text& sought, bool caseSensitive) {
-  const std::string_view view = text_internal::TextView(text);
-  const std::string_view needle = text_internal::TextView(sought);
+  const std::string_view view = TextContent(text);
+  const std::string_view needle = TextContent(sought);
   if (view.empty() || needle.empty()) return 0;
   // One searcher serves every search; each starts behind the previous match, as FindText would.
   const text_internal::TextSearcher searcher(needle, !caseSensitive);

@@ -14,8 +14,6 @@
 
 namespace text_internal {
 
-inline std::string_view TextView(const Text& text) { return std::string_view(text.c_str()); }
-
 inline bool StartsDoubleByte(char byte) { return static_cast<unsigned char>(byte) >= 0x80; }
 
 // 2 for a lead byte with a byte behind it, otherwise 1.

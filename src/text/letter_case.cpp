@@ -5,7 +5,7 @@
 namespace {
 
 template <typename Convert> Text MapSingleBytes(const Text& text, Convert convert) {
-  Text result(text_internal::TextView(text));
+  Text result(TextContent(text));
   bool trail = false;
   for (char& byte : result) {
     if (!trail) byte = convert(byte);

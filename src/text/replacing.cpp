@@ -7,17 +7,16 @@
 #include <limits>
 
 using text_internal::TextSearcher;
-using text_internal::TextView;
 
 Text ReplaceText(const Text& text, const Text& sought, const Text& replacement, int start,
                  std::optional<int> count, bool caseSensitive) {
-  const std::string_view view = TextView(text);
-  const std::string_view needle = TextView(sought);
+  const std::string_view view = TextContent(text);
+  const std::string_view needle = TextContent(sought);
   const std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
   if (needle.empty() || from >= view.size()) return Text(view);
 
   const TextSearcher searcher(needle, !caseSensitive);
-  const std::string_view with = TextView(replacement);
+  const std::string_view with = TextContent(replacement);
   Text result(view.substr(0, from));
   std::size_t copied = from;
   const std::size_t limit = count ? static_cast<std::size_t>(std::max(*count, 0))

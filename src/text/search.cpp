@@ -7,11 +7,10 @@
 #include <cstdint>
 
 using text_internal::TextSearcher;
-using text_internal::TextView;
 
 int FindText(const Text& text, const Text& sought, int start, bool ignoreCase) {
-  const std::string_view haystack = TextView(text);
-  const std::string_view needle = TextView(sought);
+  const std::string_view haystack = TextContent(text);
+  const std::string_view needle = TextContent(sought);
   const std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
   if (from >= haystack.size()) return -1;
   if (needle.empty()) return 1;
@@ -22,8 +21,8 @@ int FindText(const Text& text, const Text& sought, int start, bool ignoreCase) {
 
 int FindTextReverse(const Text& text, const Text& sought, std::optional<int> start,
                     bool ignoreCase) {
-  const std::string_view haystack = TextView(text);
-  const std::string_view needle = TextView(sought);
+  const std::string_view haystack = TextContent(text);
+  const std::string_view needle = TextContent(sought);
   const std::int64_t last =
       start ? static_cast<std::int64_t>(*start) - 1 : static_cast<std::int64_t>(haystack.size());
   if (last < 1 || haystack.empty()) return -1;

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 using text_internal::CharacterLength;
-using text_internal::TextView;
 
 Text TextLeft(const Text& text, int n) {
   if (n <= 0) return {};
@@ -16,19 +15,19 @@ Text TextLeft(const Text& text, int n) {
 
 Text TextRight(const Text& text, int n) {
   if (n <= 0) return {};
-  const std::string_view view = TextView(text);
+  const std::string_view view = TextContent(text);
   const std::size_t count = std::min(view.size(), static_cast<std::size_t>(n));
   return Text(view.substr(view.size() - count));
 }
 
 Text TextMid(const Text& text, int start, int n) {
-  const std::string_view view = TextView(text);
+  const std::string_view view = TextContent(text);
   if (start < 1 || n <= 0 || static_cast<std::size_t>(start) > view.size()) return {};
   return Text(view.substr(static_cast<std::size_t>(start) - 1, static_cast<std::size_t>(n)));
 }
 
 Text TrimSpaces(const Text& text) {
-  const std::string_view view = TextView(text);
+  const std::string_view view = TextContent(text);
   // Character starts are only known walking forward, so the end is found on the same walk.
   std::size_t begin = view.size();
   std::size_t end = 0;

@@ -7,11 +7,10 @@
 #include <limits>
 
 using text_internal::TextSearcher;
-using text_internal::TextView;
 
 TextArray SplitText(const Text& text, const Text& separator, std::optional<int> maxItems) {
-  const std::string_view view = TextView(text);
-  const std::string_view needle = TextView(separator);
+  const std::string_view view = TextContent(text);
+  const std::string_view needle = TextContent(separator);
   const std::size_t limit = maxItems ? static_cast<std::size_t>(std::max(*maxItems, 0))
                                      : std::numeric_limits<std::size_t>::max();
   TextArray items;

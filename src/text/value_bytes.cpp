@@ -3,6 +3,6 @@
 #include "text/gbk_text.h"
 
 Bytes ToBytes(const Text& text) {
-  const std::string_view view = text_internal::TextView(text);
+  const std::string_view view = TextContent(text);
   return Bytes(view.begin(), view.end());
 }

@@ -9,7 +9,6 @@
 #include <limits>
 
 using text_internal::CharacterLength;
-using text_internal::TextView;
 
 namespace {
 
@@ -72,7 +71,7 @@ std::int32_t ToInteger(double value) {
 }
 
 std::int32_t ToInteger(const Text& text) {
-  const std::string_view view = TextView(text);
+  const std::string_view view = TextContent(text);
   std::size_t position = 0;
   const auto next = [&] {
     return position < view.size() ? NextAsciiCharacter(view, position) : '\0';

@@ -20,7 +20,7 @@ Text& LoadFolder() {
 
 void SetDllLoadFolder(const Text& folder) {
   // An empty folder stays empty: it must not turn into "\", the root of the file system.
-  Text withSeparator = folder.substr(0, folder.find('\0'));
+  Text withSeparator(TextContent(folder));
   if (!withSeparator.empty() && withSeparator.back() != '\\') withSeparator += '\\';
   const std::lock_guard lock(FolderLock());
   LoadFolder() = std::move(withSeparator);

@@ -60,7 +60,7 @@ std::size_t ReadArgument(const Text& line, std::size_t i, Text& argument) {
 } // namespace
 
 TextArray SplitCommandLine(const Text& commandLine) {
-  const Text line = commandLine.substr(0, commandLine.find('\0'));
+  const Text line(TextContent(commandLine));
   TextArray arguments;
   std::size_t i = 0;
   while (i < line.size() && IsBlank(line[i])) ++i;

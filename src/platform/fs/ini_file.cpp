@@ -59,11 +59,6 @@ bool IsQuoted(std::string_view value) {
   return value.size() >= 2 && IsQuote(value.front()) && value.front() == value.back();
 }
 
-// A Text ends at its first zero byte.
-std::string_view UpToZero(const Text& text) {
-  return std::string_view(text).substr(0, text.find('\0'));
-}
-
 // Cuts a value to what the read buffer holds beside its terminator, without leaving half a
 // character at the end.
 Text FitReadBuffer(std::string_view value) {
@@ -218,10 +213,10 @@ Text ReadIniValue(const Text& file, const Text& section, const Text& key,
                   const Text& defaultValue) {
   const auto path = MapWindowsPath(file);
   const auto content = path ? ReadWholeFile(path->posix, kMaxIniFileSize) : std::nullopt;
-  if (!content) return FitReadBuffer(UpToZero(defaultValue));
+  if (!content) return FitReadBuffer(TextContent(defaultValue));
   const std::vector<Line> lines = SplitLines(*content);
-  const Location location = Locate(lines, UpToZero(section), UpToZero(key));
-  if (!location.keyLine) return FitReadBuffer(UpToZero(defaultValue));
+  const Location location = Locate(lines, TextContent(section), TextContent(key));
+  if (!location.keyLine) return FitReadBuffer(TextContent(defaultValue));
   const std::string_view line = lines[*location.keyLine].text;
   const KeyLine keyLine = *ParseKeyLine(line);
   std::string_view value = line.substr(keyLine.valueBegin, keyLine.valueEnd - keyLine.valueBegin);
@@ -230,9 +225,9 @@ Text ReadIniValue(const Text& file, const Text& section, const Text& key,
 }
 
 bool WriteIniValue(const Text& file, const Text& section, const Text& key, const Text& value) {
-  const std::string_view sectionName = UpToZero(section);
-  const std::string_view keyName = UpToZero(key);
-  const std::string_view valueText = UpToZero(value);
+  const std::string_view sectionName = TextContent(section);
+  const std::string_view keyName = TextContent(key);
+  const std::string_view valueText = TextContent(value);
   if (!IsWritableName(sectionName) || FindCharacter(sectionName, ']') != std::string_view::npos ||
       !IsWritableName(keyName) || keyName.find('=') != std::string_view::npos ||
       keyName.front() == '[' || HasLineBreak(valueText))

@@ -34,7 +34,7 @@ bool ShellExecuteAction(int operation, const Text& file) {
 }
 
 bool OpenUrlInBrowser(const Text& url) {
-  const std::string address = GbkToUtf8(url.substr(0, url.find('\0')));
+  const std::string address = GbkToUtf8(TextContent(url));
   if (!StartsWithIgnoringCase(address, "http://") && !StartsWithIgnoringCase(address, "https://"))
     return false;
   return OpenWithDesktop(address);

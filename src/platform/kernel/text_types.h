@@ -7,8 +7,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using Text = std::string;
 using Bytes = std::vector<std::uint8_t>;
 using TextArray = std::vector<Text>;
+
+// The bytes of a Text up to its first zero byte: what a routine that takes the Text reads.
+inline std::string_view TextContent(const Text& text) { return std::string_view(text.c_str()); }
