@@ -2,36 +2,21 @@
 
 #include "platform/com/variant_conversion.h"
 #include "platform/kernel/codepage.h"
+#include "platform/kernel/wide_strings.h"
 #include "platform/objects/object_registry.h"
 
-#include <climits>
-#include <cstring>
 #include <utility>
 
 namespace {
 
 // Text up to its first zero byte, as UTF-16 without a terminator.
 std::u16string ToWide(const Text& text) {
-  const std::size_t length = std::strlen(text.c_str());
-  if (length == 0 || length > static_cast<std::size_t>(INT_MAX)) return {};
-  const int size = static_cast<int>(length);
-  const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  if (units <= 0) return {};
-  std::u16string wide(static_cast<std::size_t>(units), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), units);
-  return wide;
+  return MultiByteToUtf16String(TextContent(text), CP_ACP);
 }
 
 // UTF-16 up to its first zero unit, as Text.
 Text FromWide(const std::u16string& wide) {
-  const std::size_t length = std::char_traits<char16_t>::length(wide.c_str());
-  if (length == 0 || length > static_cast<std::size_t>(INT_MAX)) return {};
-  const int size = static_cast<int>(length);
-  const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return {};
-  Text text(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), size, text.data(), bytes, nullptr, nullptr);
-  return text;
+  return Utf16ToMultiByteString(std::u16string_view(wide.c_str()), CP_ACP);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "platform/http/proxy_list.h"
 #include "platform/http/request_url.h"
 #include "platform/http/url_parts.h"
-#include "platform/http/wide_text.h"
+#include "platform/kernel/wide_strings.h"
 
 #include <algorithm>
 #include <optional>
@@ -84,7 +84,7 @@ private:
       const Variant* server = ArgumentAt(arguments, 1);
       const auto list = server != nullptr ? CoerceToString(*server) : std::nullopt;
       if (!list) return E_INVALIDARG;
-      proxyList_ = http::ToUtf8(*list);
+      proxyList_ = Utf16ToUtf8(*list);
     } else if (*setting != kProxySettingDefault && *setting != kProxySettingDirect) {
       return E_INVALIDARG;
     }
@@ -109,7 +109,7 @@ private:
     const auto& parts = std::get<http::UrlParts>(split);
     const std::u16string_view text(*url);
     const auto piece = [&](http::UrlSpan span) {
-      return http::ToUtf8(text.substr(span.offset, span.length));
+      return Utf16ToUtf8(text.substr(span.offset, span.length));
     };
     const std::string extra = piece(parts.extra);
     auto requestUrl = http::BuildRequestUrl(parts.secure, piece(parts.host), parts.port,
@@ -118,7 +118,7 @@ private:
 
     url_ = std::move(*requestUrl);
     secure_ = parts.secure;
-    verb_ = http::ToUtf8(*verb);
+    verb_ = Utf16ToUtf8(*verb);
     headers_.clear();
     serverCredentials_.reset();
     proxyCredentials_.reset();
@@ -150,7 +150,7 @@ private:
     const auto target = CoerceToInt32(arguments[2]);
     if (!user || !password || !target) return DISP_E_TYPEMISMATCH;
     if (*target != 0 && *target != kCredentialsForProxy) return E_INVALIDARG;
-    http::Credentials credentials{http::ToUtf8(*user), http::ToUtf8(*password)};
+    http::Credentials credentials{Utf16ToUtf8(*user), Utf16ToUtf8(*password)};
     (*target == kCredentialsForProxy ? proxyCredentials_ : serverCredentials_) =
         std::move(credentials);
     return S_OK;
@@ -167,10 +167,10 @@ private:
     if (name->empty() || !std::all_of(name->begin(), name->end(), IsTokenCharacter) ||
         value->find_first_of(u"\r\n") != std::u16string::npos)
       return E_INVALIDARG;
-    std::string nameBytes = http::ToUtf8(*name);
+    std::string nameBytes = Utf16ToUtf8(*name);
     std::erase_if(headers_,
                   [&](const auto& header) { return NamesMatch(header.first, nameBytes); });
-    headers_.emplace_back(std::move(nameBytes), http::ToUtf8(*value));
+    headers_.emplace_back(std::move(nameBytes), Utf16ToUtf8(*value));
     return S_OK;
   }
 
@@ -182,7 +182,7 @@ private:
       if (const auto* bytes = std::get_if<Bytes>(body)) {
         exchange.body = *bytes;
       } else if (const auto* text = std::get_if<std::u16string>(body)) {
-        const std::string utf8 = http::ToUtf8(*text);
+        const std::string utf8 = Utf16ToUtf8(*text);
         exchange.body.assign(utf8.begin(), utf8.end());
       } else if (!IsEmpty(*body)) {
         return DISP_E_TYPEMISMATCH;
@@ -227,7 +227,7 @@ private:
     const auto& lines = response_->headerLines;
     const std::vector<std::string> headerLines(lines.begin() + (lines.empty() ? 0 : 1),
                                                lines.end());
-    result = http::FromUtf8(http::JoinRawHeaders(headerLines));
+    result = Utf8ToUtf16(http::JoinRawHeaders(headerLines));
     return S_OK;
   }
 
@@ -239,7 +239,7 @@ private:
 
   HRESULT StatusText(Variant& result) const {
     if (!response_) return kNotReady;
-    result = http::FromUtf8(http::ReasonPhrase(response_->headerLines));
+    result = Utf8ToUtf16(http::ReasonPhrase(response_->headerLines));
     return S_OK;
   }
 

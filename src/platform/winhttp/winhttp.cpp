@@ -7,9 +7,9 @@
 #include "platform/http/proxy_list.h"
 #include "platform/http/request_url.h"
 #include "platform/http/url_parts.h"
-#include "platform/http/wide_text.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/last_error.h"
+#include "platform/kernel/wide_strings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,9 +64,9 @@ http::HandleTable& Handles() {
 
 std::size_t WideLength(LPCWSTR text) { return static_cast<std::size_t>(lstrlenW(text)); }
 
-std::string ToUtf8(LPCWSTR text) {
-  return text == nullptr ? std::string()
-                         : http::ToUtf8(std::u16string_view(text, WideLength(text)));
+// A terminated UTF-16 argument as UTF-8; a null pointer gives the empty text.
+std::string ArgumentUtf8(LPCWSTR text) {
+  return text == nullptr ? std::string() : Utf16ToUtf8(std::u16string_view(text, WideLength(text)));
 }
 
 std::optional<std::string> Proxy(const Session& session, bool secure) {
@@ -128,8 +128,8 @@ HINTERNET WinHttpOpen(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR, D
     return http::FailHandle(ERROR_INVALID_PARAMETER);
   auto session = std::make_shared<Session>();
   session->accessType = accessType;
-  if (accessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY) session->proxyList = ToUtf8(proxy);
-  if (agent != nullptr) session->agent = ToUtf8(agent);
+  if (accessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY) session->proxyList = ArgumentUtf8(proxy);
+  if (agent != nullptr) session->agent = ArgumentUtf8(agent);
   return Handles().Add(std::move(session));
 }
 
@@ -154,7 +154,7 @@ HINTERNET WinHttpConnect(HINTERNET sessionHandle, LPCWSTR serverName, INTERNET_P
     return http::FailHandle(ERROR_INVALID_PARAMETER);
   auto connection = std::make_shared<Connection>();
   connection->session = std::move(session);
-  connection->host = ToUtf8(serverName);
+  connection->host = ArgumentUtf8(serverName);
   connection->port = serverPort;
   return Handles().Add(std::move(connection));
 }
@@ -163,13 +163,13 @@ HINTERNET WinHttpOpenRequest(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR o
                              LPCWSTR version, LPCWSTR referrer, LPCWSTR* acceptTypes, DWORD flags) {
   auto connection = Handles().Find<Connection>(connectionHandle);
   if (!connection) return nullptr;
-  const std::string versionText = version == nullptr ? "HTTP/1.1" : ToUtf8(version);
+  const std::string versionText = version == nullptr ? "HTTP/1.1" : ArgumentUtf8(version);
   if ((versionText != "HTTP/1.1" && versionText != "HTTP/1.0") || referrer != nullptr ||
       acceptTypes != nullptr || (flags & ~WINHTTP_FLAG_SECURE) != 0)
     return http::FailHandle(ERROR_INVALID_PARAMETER);
   auto request = std::make_shared<Request>();
-  request->verb = verb == nullptr || *verb == u'\0' ? "GET" : ToUtf8(verb);
-  request->path = objectName == nullptr || *objectName == u'\0' ? "/" : ToUtf8(objectName);
+  request->verb = verb == nullptr || *verb == u'\0' ? "GET" : ArgumentUtf8(verb);
+  request->path = objectName == nullptr || *objectName == u'\0' ? "/" : ArgumentUtf8(objectName);
   request->http10 = versionText == "HTTP/1.0";
   request->secure = (flags & WINHTTP_FLAG_SECURE) != 0;
   request->timeouts = connection->session->timeouts;
@@ -184,7 +184,7 @@ BOOL WinHttpSetCredentials(HINTERNET requestHandle, DWORD authTargets, DWORD aut
   if (authScheme != WINHTTP_AUTH_SCHEME_BASIC || userName == nullptr ||
       (authTargets != WINHTTP_AUTH_TARGET_SERVER && authTargets != WINHTTP_AUTH_TARGET_PROXY))
     return http::FailCall(ERROR_INVALID_PARAMETER);
-  http::Credentials credentials{ToUtf8(userName), ToUtf8(password)};
+  http::Credentials credentials{ArgumentUtf8(userName), ArgumentUtf8(password)};
   (authTargets == WINHTTP_AUTH_TARGET_SERVER ? request->serverCredentials
                                              : request->proxyCredentials) = std::move(credentials);
   return TRUE;
@@ -217,7 +217,7 @@ BOOL WinHttpAddRequestHeaders(HINTERNET requestHandle, LPCWSTR headers, DWORD he
     return http::FailCall(ERROR_INVALID_PARAMETER);
   const std::size_t length =
       headersLength == kToTerminatingZero ? WideLength(headers) : headersLength;
-  const auto lines = http::SplitHeaderLines(http::ToUtf8(std::u16string_view(headers, length)));
+  const auto lines = http::SplitHeaderLines(Utf16ToUtf8(std::u16string_view(headers, length)));
   const bool wellFormed = std::all_of(lines.begin(), lines.end(), [](const std::string& line) {
     return line.find(':') != std::string::npos;
   });
@@ -304,7 +304,7 @@ BOOL WinHttpQueryHeaders(HINTERNET requestHandle, DWORD infoLevel, LPCWSTR name,
   if (infoLevel != WINHTTP_QUERY_RAW_HEADERS_CRLF || name != nullptr || bufferLength == nullptr)
     return http::FailCall(ERROR_INVALID_PARAMETER);
   if (!request->response) return http::FailCall(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
-  const std::u16string raw = http::FromUtf8(http::JoinRawHeaders(request->response->HeaderLines()));
+  const std::u16string raw = Utf8ToUtf16(http::JoinRawHeaders(request->response->HeaderLines()));
   const std::size_t bytes = raw.size() * sizeof(char16_t);
   if (buffer == nullptr || *bufferLength < bytes + sizeof(char16_t)) {
     *bufferLength = static_cast<DWORD>(bytes + sizeof(char16_t));
