@@ -7,6 +7,7 @@
 #error only the text library includes this header
 #endif
 
+#include "platform/kernel/ascii_case.h"
 #include "platform/kernel/text_types.h"
 
 #include <cstddef>
@@ -19,14 +20,6 @@ inline bool StartsDoubleByte(char byte) { return static_cast<unsigned char>(byte
 // 2 for a lead byte with a byte behind it, otherwise 1.
 inline std::size_t CharacterLength(std::string_view text, std::size_t position) {
   return StartsDoubleByte(text[position]) && position + 1 < text.size() ? 2 : 1;
-}
-
-inline char AsciiLower(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
-
-inline char AsciiUpper(char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
 }
 
 } // namespace text_internal

@@ -16,6 +16,6 @@ template <typename Convert> Text MapSingleBytes(const Text& text, Convert conver
 
 } // namespace
 
-Text ToUpperCase(const Text& text) { return MapSingleBytes(text, text_internal::AsciiUpper); }
+Text ToUpperCase(const Text& text) { return MapSingleBytes(text, ToAsciiUpper<char>); }
 
-Text ToLowerCase(const Text& text) { return MapSingleBytes(text, text_internal::AsciiLower); }
+Text ToLowerCase(const Text& text) { return MapSingleBytes(text, ToAsciiLower<char>); }

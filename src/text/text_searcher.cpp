@@ -9,7 +9,7 @@ TextSearcher::TextSearcher(std::string_view sought, bool ignoreCase)
   if (ignoreCase_) {
     bool trail = false;
     for (char& byte : pattern_) {
-      if (!trail) byte = AsciiLower(byte);
+      if (!trail) byte = ToAsciiLower(byte);
       trail = !trail && StartsDoubleByte(byte);
     }
   }
@@ -30,7 +30,7 @@ void TextSearcher::Scan(std::string_view text, std::size_t from, std::size_t end
   std::size_t characterStart = from; // the next character start not yet passed
   for (std::size_t i = from; i < end; ++i) {
     const char byte = text[i];
-    const char symbol = ignoreCase_ && !trail ? AsciiLower(byte) : byte;
+    const char symbol = ignoreCase_ && !trail ? ToAsciiLower(byte) : byte;
     trail = !trail && StartsDoubleByte(byte);
     while (matched > 0 && pattern_[matched] != symbol) matched = fallback_[matched - 1];
     if (pattern_[matched] == symbol) ++matched;

@@ -2,6 +2,8 @@
 // Splits an absolute http or https URL into the parts that WinINet and WinHTTP hand out, as
 // positions into the caller's text, for byte and for UTF-16 text alike.
 
+#include "platform/kernel/ascii_case.h"
+
 #include <cstddef>
 #include <string_view>
 #include <variant>
@@ -32,9 +34,7 @@ template <typename Char>
 bool SameLetters(std::basic_string_view<Char> text, std::string_view ascii) {
   if (text.size() != ascii.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    Char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<Char>(c - 'A' + 'a');
-    if (c != static_cast<Char>(ascii[i])) return false;
+    if (ToAsciiLower(text[i]) != static_cast<Char>(ascii[i])) return false;
   }
   return true;
 }

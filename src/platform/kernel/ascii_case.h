@@ -3,4 +3,10 @@
 // characters are left alone by it, but a caller must still step over a double-byte character
 // whole, as its second byte can fall in the ASCII letter range.
 
-constexpr char ToAsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+template <typename Char> constexpr Char ToAsciiLower(Char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
+}
+
+template <typename Char> constexpr Char ToAsciiUpper(Char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<Char>(c - 'a' + 'A') : c;
+}
