@@ -1,68 +1,14 @@
 #include "platform/fs/path_mapping.h"
 
-#include "platform/fs/private_folders.h"
 #include "platform/kernel/gbk_utf8.h"
 
-#include <string_view>
 #include <system_error>
-#include <vector>
-
-namespace {
 
 namespace fs = std::filesystem;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Splits at either separator. The text is UTF-8 here, where a separator byte is always a
-// separator; in GBK it can be the second byte of a character.
-std::optional<std::vector<std::string_view>> Components(std::string_view path) {
-  std::vector<std::string_view> components;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = start;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
-    const std::string_view component = path.substr(start, end - start);
-    if (component == "..") return std::nullopt;
-    if (!component.empty() && component != ".") components.push_back(component);
-    start = end + 1;
-  }
-  return components;
-}
-
-} // namespace
-
 std::optional<MappedPath> MapWindowsPath(const Text& windowsPath) {
-  if (windowsPath.empty() || windowsPath.find('\0') != Text::npos) return std::nullopt;
-  const std::string utf8 = GbkToUtf8(windowsPath);
-  std::string_view rest = utf8;
-  MappedPath mapped;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    const char drive = IsAsciiLetter(rest[0]) ? static_cast<char>(rest[0] & ~0x20) : '\0';
-    rest.remove_prefix(2);
-    if (drive == 'Z') {
-      mapped.posix = "/";
-    } else if (drive == 'C') {
-      auto dataFolder = PrivateDataFolder();
-      if (!dataFolder) return std::nullopt;
-      mapped.posix = std::move(*dataFolder);
-      mapped.inPrivateData = true;
-    } else {
-      return std::nullopt;
-    }
-  } else if (!rest.empty() && IsSeparator(rest[0])) {
-    if (rest.size() >= 2 && IsSeparator(rest[1])) return std::nullopt;
-    mapped.posix = "/";
-  } else {
-    std::error_code error;
-    mapped.posix = fs::current_path(error);
-    if (error) return std::nullopt;
-  }
-  const auto components = Components(rest);
-  if (!components) return std::nullopt;
-  for (const std::string_view component : *components) mapped.posix /= component;
-  return mapped;
+  if (windowsPath.find('\0') != Text::npos) return std::nullopt;
+  return MapUtf8WindowsPath(GbkToUtf8(windowsPath));
 }
 
 std::optional<std::string> ToPosixPath(const Text& windowsPath) {

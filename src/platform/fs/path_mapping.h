@@ -8,17 +8,12 @@
 // one holding a zero byte, one with a ".." component, a "\\server" path and any drive other than
 // C: and Z:.
 
+#include "platform/fs/windows_path_utf8.h"
 #include "platform/kernel/text_types.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
-
-struct MappedPath {
-  std::filesystem::path posix;
-  // True on drive C:, whose files are the user's own and get private modes when created.
-  bool inPrivateData = false;
-};
 
 [[nodiscard]] std::optional<MappedPath> MapWindowsPath(const Text& windowsPath);
 

@@ -1,0 +1,100 @@
+#pragma once
+// The download library "xldl.dll": downloads over HTTP and HTTPS, each task on its own set of
+// connections, all driven by one thread of the library's own. Every export may be called from any
+// thread; all arguments and results are 32-bit values except the record addresses.
+//
+// Records (little-endian, fixed offsets):
+//  - the task record given to XL_CreateTask (26,564 bytes), of which the library reads the
+//    UTF-16LE texts TaskUrl (offset 4, 2,084 units), RefererUrl (4172, 2,084 units), Cookies
+//    (8340, 4,096 units), FileName (16532, 260 units) and SaveFolder (17572, 260 units). Each must
+//    end with a zero unit inside its field. OptionA, OptionB, OptionC, ReservedCount and every
+//    other field are accepted and not used: this library always downloads the same way.
+//  - the information record given to XL_QueryTaskInfoEx (1,432 bytes), of which the library
+//    writes Status (int32 at 0), ErrorCode (int32 at 4), TotalSize (int64 at 1048, 0 while
+//    unknown), Percent (float at 1064, a fraction of 1) and Speed (int32 at 1152, bytes per second
+//    over about the last second). The rest of the record is left as given.
+//
+// The save folder is a Windows-style path mapped as the program maps its own (drive Z: is the
+// POSIX root, drive C: the user's private data folder). A task is refused (id 0) for a text without
+// its zero unit, an empty URL or file name, a file name holding "\", "/", ":" or "..", a file
+// name "." , a referrer or cookie text holding a line break, or a save folder that does not map.
+//
+// How a task downloads: a first request asks for the first piece of the file. When the server
+// answers with a range and states the whole length, the rest is fetched as further ranges over
+// several keep-alive HTTP/1.1 connections at once (more connections for larger files, up to the
+// connection setting); otherwise the one answer is taken as the whole file. Bytes go to
+// "<name>.part" in the save folder at their offsets; only when every byte has arrived and the
+// size matches is that file renamed to the file name. A failed or deleted task removes its working
+// file; nothing ever appears under the final name unless it is complete. Redirects are followed
+// (at most 10, http and https only); certificates are verified against the system's authorities,
+// or the bundle named by CURL_CA_BUNDLE.
+//
+// A connection that drops, fails to connect or stalls is retried from where its range stopped,
+// after a pause, a few times. A server that ignores ranges is read as one stream.
+//
+// Statuses: 2 created or stopped, 5 connecting, 3 downloading, 4 complete (renamed), 1 failed.
+// Error codes (with status 1): 1 the working file cannot be created, 2 it cannot be written,
+// 4 it cannot be renamed, 5 a range could not be had whole after the retries, 6 the file's size
+// changed or disagrees with what the server stated, 16 the address is unusable (refused by the
+// server with a 4xx or 5xx status, a bad URL, a scheme other than http and https, too many
+// redirects, a certificate that does not verify), 48 the server cannot be reached after the
+// retries, 64 no data came for longer than the stall limit after the retries.
+//
+// Settings, read from the environment when a task is created:
+//   ORVANE_XLDL_CONNECTIONS   most connections per task (default 8)
+//   ORVANE_XLDL_PIECE_BYTES   smallest range asked for (default 1 MiB)
+//   ORVANE_XLDL_STALL_MS      how long a connection may go without data (default 30000)
+//   ORVANE_XLDL_RETRIES       retries of one range (default 5)
+//   ORVANE_XLDL_RETRY_PAUSE_MS  pause before a retry (default 1000)
+//
+// The library never keeps the process alive: at exit its thread is stopped before the libraries
+// it uses are torn down, and a task still running leaves only its working file.
+
+#include <cstddef>
+#include <cstdint>
+
+// Where the library reads and writes the records' fields, and the fields' sizes in UTF-16 units.
+namespace xldl_record {
+constexpr std::size_t kTaskParamsSize = 26564;
+constexpr std::size_t kTaskUrlAt = 4;
+constexpr std::size_t kRefererAt = 4172;
+constexpr std::size_t kCookiesAt = 8340;
+constexpr std::size_t kFileNameAt = 16532;
+constexpr std::size_t kSaveFolderAt = 17572;
+constexpr int kUrlUnits = 2084;
+constexpr int kCookieUnits = 4096;
+constexpr int kNameUnits = 260;
+
+constexpr std::size_t kTaskInfoSize = 1432;
+constexpr std::size_t kStatusAt = 0;
+constexpr std::size_t kErrorCodeAt = 4;
+constexpr std::size_t kTotalSizeAt = 1048;
+constexpr std::size_t kPercentAt = 1064;
+constexpr std::size_t kSpeedAt = 1152;
+} // namespace xldl_record
+
+#define XLDL_EXPORT extern "C" __attribute__((visibility("default")))
+
+// Accepted and not used: the transfers run inside the library, with no helper program. Gives 1.
+XLDL_EXPORT std::int32_t XL_SetMiniTpPath(const char16_t* path);
+// Starts the library's thread; 1. Calling it again changes nothing.
+XLDL_EXPORT std::int32_t XL_Init();
+// Stops every task (their working files stay) and the thread; 1.
+XLDL_EXPORT std::int32_t XL_UnInit();
+// A new task in status 2, not yet started; 0 when the record is refused or before XL_Init.
+XLDL_EXPORT std::int32_t XL_CreateTask(const void* taskParams);
+// Starts a created or stopped task (a stopped one goes on from where it was, a failed one starts
+// over); 1, or 0 for an unknown id. A running or complete task is left as it is.
+XLDL_EXPORT std::int32_t XL_StartTask(std::int32_t taskId);
+// Stops a task's transfers and keeps its working file for a later start; 1, or 0 for an unknown
+// id. The task shows status 6 until its connections are closed, then 2.
+XLDL_EXPORT std::int32_t XL_StopTask(std::int32_t taskId);
+// The same as XL_StopTask: stopping never waits for a server.
+XLDL_EXPORT std::int32_t XL_ForceStopTask(std::int32_t taskId);
+// Stops the task, removes its working file (never a complete file) and forgets it; 1, or 0 for an
+// unknown id.
+XLDL_EXPORT std::int32_t XL_DeleteTask(std::int32_t taskId);
+// Fills the information record; 1, or 0 for an unknown id (the record is then not touched).
+XLDL_EXPORT std::int32_t XL_QueryTaskInfoEx(std::int32_t taskId, void* taskInfo);
+// This library uploads nothing; the two values are accepted and not used. Gives 1.
+XLDL_EXPORT std::int32_t XL_SetUploadSpeedLimit(std::int32_t first, std::int32_t second);

@@ -1,0 +1,16 @@
+#pragma once
+// The core of the Windows-style path mapping (path_mapping.h), on paths already in UTF-8. It needs
+// nothing from the program's code pages, so the download library compiles it into itself and maps
+// the folders it is given exactly as the program does.
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+struct MappedPath {
+  std::filesystem::path posix;
+  // True on drive C:, whose files are the user's own and get private modes when created.
+  bool inPrivateData = false;
+};
+
+[[nodiscard]] std::optional<MappedPath> MapUtf8WindowsPath(std::string_view utf8);
