@@ -2,9 +2,9 @@
 // same URL to /dev/null in the same run. Each iteration times both; the "vs_curl" counter is the
 // client's throughput divided by curl's (1.0: as fast as curl).
 
-#include "nginx_process.h"
 #include "platform/http/http_exchange.h"
 #include "platform/kernel/heap_tuning.h"
+#include "support/nginx_process.h"
 #include "web/winhttp_api_fetch.h"
 #include "web/winhttp_object_fetch.h"
 #include "web/wininet_fetch.h"
@@ -22,8 +22,8 @@ namespace {
 
 constexpr std::size_t kBodyBytes = 10 * 1000 * 1000;
 
-const NginxProcess& Server() {
-  static NginxProcess server;
+const testing_support::NginxProcess& Server() {
+  static testing_support::NginxProcess server;
   static const bool bodyWritten = [] {
     std::ofstream(server.Root() / "body.bin", std::ios::binary) << std::string(kBodyBytes, 'x');
     return true;

@@ -29,9 +29,11 @@ constexpr std::int32_t kStatusComplete = 4;
 bool AppendUtf16(std::string_view utf8, std::u16string& out) {
   for (std::size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                     : (lead >> 3) == 30  ? 4
-                                                          : 0;
+    const int length = lead < 0x80         ? 1
+                       : (lead >> 5) == 6  ? 2
+                       : (lead >> 4) == 14 ? 3
+                       : (lead >> 3) == 30 ? 4
+                                           : 0;
     if (length == 0 || i + length > utf8.size()) return false;
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (int k = 1; k < length; ++k) {
@@ -98,7 +100,8 @@ int main(int argc, char** argv) {
     if (XL_QueryTaskInfoEx(task, info.data()) == 0) return 1;
     const auto status = Get<std::int32_t>(info, kStatusAt);
     std::fprintf(stderr, "\r%6.2f%%  %.1f MB  %.2f MB/s   ", Get<float>(info, kPercentAt) * 100,
-                 Get<std::int64_t>(info, kTotalSizeAt) / 1e6, Get<std::int32_t>(info, kSpeedAt) / 1e6);
+                 Get<std::int64_t>(info, kTotalSizeAt) / 1e6,
+                 Get<std::int32_t>(info, kSpeedAt) / 1e6);
     if (status == kStatusComplete) {
       std::fprintf(stderr, "\n");
       return 0;

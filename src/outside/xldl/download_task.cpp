@@ -29,8 +29,8 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                           text.back() == '\n'))
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
     text.remove_suffix(1);
   return text;
 }
@@ -68,9 +68,10 @@ struct DownloadTask::Transfer {
   std::int64_t start = 0;
   std::int64_t end = -1; // exclusive; -1 while unknown
   std::int64_t position = 0;
+  std::int64_t furthest = 0; // what earlier attempts reached; only bytes past it are progress
   int failures = 0;
-  bool ranged = false;    // sent with a Range header
-  bool accepted = false;  // the answer's status and length have been checked
+  bool ranged = false;   // sent with a Range header
+  bool accepted = false; // the answer's status and length have been checked
   Failure failure = Failure::None;
   std::string contentRange;
   std::int64_t contentLength = -1;
@@ -167,6 +168,7 @@ void DownloadTask::Launch(CURLM* multi, Piece piece, Clock::time_point now) {
   transfer->end = piece.end;
   transfer->position = piece.start;
   transfer->failures = piece.failures;
+  transfer->furthest = std::max(piece.furthest, piece.start);
   transfer->ranged = mode_ != Mode::Stream;
   transfer->lastProgress = now;
   CURL* easy = curl_easy_init();
@@ -183,7 +185,8 @@ void DownloadTask::Launch(CURLM* multi, Piece piece, Clock::time_point now) {
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
-  if (!request_.referrer.empty()) curl_easy_setopt(easy, CURLOPT_REFERER, request_.referrer.c_str());
+  if (!request_.referrer.empty())
+    curl_easy_setopt(easy, CURLOPT_REFERER, request_.referrer.c_str());
   if (!request_.cookies.empty()) curl_easy_setopt(easy, CURLOPT_COOKIE, request_.cookies.c_str());
   if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle != nullptr && *bundle != '\0')
     curl_easy_setopt(easy, CURLOPT_CAINFO, bundle);
@@ -221,8 +224,7 @@ void DownloadTask::RemoveAllTransfers(CURLM* multi) {
   transfers_.clear();
 }
 
-std::size_t DownloadTask::OnHeader(char* data, std::size_t size, std::size_t count,
-                                   void* opaque) {
+std::size_t DownloadTask::OnHeader(char* data, std::size_t size, std::size_t count, void* opaque) {
   auto& transfer = *static_cast<Transfer*>(opaque);
   const std::string_view line(data, size * count);
   // Each response of a redirect chain starts with its status line; only the last one counts.
@@ -232,8 +234,7 @@ std::size_t DownloadTask::OnHeader(char* data, std::size_t size, std::size_t cou
   } else if (StartsWithIgnoringCase(line, "content-range:")) {
     transfer.contentRange = Trimmed(line.substr(14));
   } else if (StartsWithIgnoringCase(line, "content-length:")) {
-    if (!ParseNumber(Trimmed(line.substr(15)), transfer.contentLength))
-      transfer.contentLength = -1;
+    if (!ParseNumber(Trimmed(line.substr(15)), transfer.contentLength)) transfer.contentLength = -1;
   }
   return size * count;
 }
@@ -365,8 +366,7 @@ void DownloadTask::TransferDone(CURLM* multi, CURL* easy, CURLcode result, Clock
   Ended(multi, transfer, failure, now);
 }
 
-void DownloadTask::Ended(CURLM* multi, Transfer* transfer, Failure failure,
-                         Clock::time_point now) {
+void DownloadTask::Ended(CURLM* multi, Transfer* transfer, Failure failure, Clock::time_point now) {
   switch (failure) {
   case Failure::None:
     if (mode_ == Mode::Stream) {
@@ -389,14 +389,15 @@ void DownloadTask::Ended(CURLM* multi, Transfer* transfer, Failure failure,
   case Failure::Dropped:
   case Failure::Unreachable:
   case Failure::Stall: {
-    // Failures count while a range makes no progress; bytes received start the count again.
-    const int failures = transfer->position > transfer->start ? 1 : transfer->failures + 1;
+    // Failures count while a piece gets no further; new bytes start the count again.
+    const int failures = transfer->position > transfer->furthest ? 1 : transfer->failures + 1;
     if (failures > settings_.retries) {
       return Fail(multi, failure == Failure::Stall         ? kErrorStalled
                          : failure == Failure::Unreachable ? kErrorUnreachable
                                                            : kErrorRangeIncomplete);
     }
-    Piece retry{transfer->position, transfer->end, failures, now + settings_.retryPause};
+    Piece retry{transfer->position, transfer->end, failures, now + settings_.retryPause,
+                std::max(transfer->furthest, transfer->position)};
     if (mode_ != Mode::Ranged) {
       // Without ranges the stream can only start over.
       done_ -= transfer->position;

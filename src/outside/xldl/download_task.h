@@ -77,12 +77,23 @@ private:
   struct Transfer;
   enum class Mode { Probe, Ranged, Stream };
   // Why a transfer ended early; the ones that may be retried name the error they end in.
-  enum class Failure { None, Write, Size, RangeIgnored, Http, Unusable, Dropped, Unreachable, Stall };
+  enum class Failure {
+    None,
+    Write,
+    Size,
+    RangeIgnored,
+    Http,
+    Unusable,
+    Dropped,
+    Unreachable,
+    Stall
+  };
   struct Piece {
     std::int64_t start;
     std::int64_t end; // exclusive; -1 when the length is unknown
     int failures;
     Clock::time_point notBefore;
+    std::int64_t furthest = 0; // the furthest an attempt at this piece has come
   };
 
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* transfer);

@@ -62,4 +62,3 @@ std::optional<MappedPath> MapUtf8WindowsPath(std::string_view utf8) {
   for (const std::string_view component : *components) mapped.posix /= component;
   return mapped;
 }
-

@@ -1,6 +1,7 @@
-#include "nginx_process.h"
+#include "support/nginx_process.h"
 
 #include "support/loopback_port.h"
+#include "support/test_certificates.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -8,11 +9,14 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
 
-NginxProcess::NginxProcess() {
+namespace testing_support {
+
+NginxProcess::NginxProcess(NginxOptions options) {
   std::string pattern = (std::filesystem::temp_directory_path() / "orvane-nginx-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   folder_ = pattern;
@@ -22,24 +26,41 @@ NginxProcess::NginxProcess() {
                    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                    std::filesystem::perms::others_exec);
   std::filesystem::create_directories(Root());
-  port_ = testing_support::FreeLoopbackPort();
-  std::string folder = folder_.string();
+  port_ = FreeLoopbackPort();
+  const std::string folder = folder_.string();
+  const std::string root = Root().string();
+  std::ostringstream server;
+  server << "  server {\n    listen 127.0.0.1:" << port_ << ";\n";
+  if (options.https) {
+    httpsPort_ = FreeLoopbackPort();
+    const CertificateFiles& certificate = TestCertificates::Trusted();
+    server << "    listen 127.0.0.1:" << httpsPort_ << " ssl;\n    ssl_certificate "
+           << certificate.certificate.string() << ";\n    ssl_certificate_key "
+           << certificate.privateKey.string() << ";\n";
+  }
+  server << "    root " << root << ";\n";
+  if (options.limitedBytesPerSecond > 0)
+    server << "    location /limited/ { alias " << root << "/; limit_rate "
+           << options.limitedBytesPerSecond << "; }\n";
+  server << "  }\n";
   std::ofstream(folder_ / "nginx.conf")
       << "worker_processes 1;\ndaemon off;\npid " << folder << "/nginx.pid;\nerror_log " << folder
-      << "/error.log;\nevents { worker_connections 64; }\nhttp {\n  access_log off;\n"
+      << "/error.log;\nevents { worker_connections 256; }\nhttp {\n  access_log off;\n"
       << "  client_body_temp_path " << folder << "/body;\n  proxy_temp_path " << folder
       << "/proxy;\n  fastcgi_temp_path " << folder << "/fastcgi;\n  uwsgi_temp_path " << folder
       << "/uwsgi;\n  scgi_temp_path " << folder << "/scgi;\n  sendfile on;\n"
-      << "  server { listen 127.0.0.1:" << port_ << "; root " << Root().string() << "; }\n}\n";
+      << server.str() << "}\n";
   const std::string config = (folder_ / "nginx.conf").string();
-  char* arguments[] = {const_cast<char*>("nginx"), const_cast<char*>("-p"),           folder.data(),
-                       const_cast<char*>("-c"),    const_cast<char*>(config.c_str()), nullptr};
+  char* arguments[] = {const_cast<char*>("nginx"),        const_cast<char*>("-p"),
+                       const_cast<char*>(folder.c_str()), const_cast<char*>("-c"),
+                       const_cast<char*>(config.c_str()), nullptr};
   pid_t process;
   if (posix_spawnp(&process, "nginx", nullptr, nullptr, arguments, environ) != 0 &&
       posix_spawn(&process, "/usr/sbin/nginx", nullptr, nullptr, arguments, environ) != 0)
     throw std::runtime_error("cannot start nginx");
   process_ = process;
-  if (!testing_support::WaitUntilAccepting(port_, process_))
+  if (!WaitUntilAccepting(port_, process_) ||
+      (httpsPort_ != 0 && !WaitUntilAccepting(httpsPort_, process_)))
     throw std::runtime_error("nginx did not start");
 }
 
@@ -53,3 +74,10 @@ NginxProcess::~NginxProcess() {
 std::string NginxProcess::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
+
+std::string NginxProcess::HttpsUrl(const std::string& path) const {
+  if (httpsPort_ == 0) return {};
+  return "https://127.0.0.1:" + std::to_string(httpsPort_) + path;
+}
+
+} // namespace testing_support

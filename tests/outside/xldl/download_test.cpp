@@ -1,0 +1,440 @@
+#include "task_record_builder.h"
+
+#include "support/http_test_server.h"
+#include "support/nginx_process.h"
+#include "support/sandbox.h"
+#include "support/scoped_environment.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace xldl_testing;
+using testing_support::CannedResponse;
+using testing_support::HttpTestServer;
+using testing_support::MakeResponse;
+using testing_support::ReceivedRequest;
+
+constexpr std::size_t kPiece = 64 * 1024;
+const std::string kReferrer = "https://www.example.test/";
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator());
+  return bytes;
+}
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string Sha256(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+  return std::string(reinterpret_cast<char*>(digest), length);
+}
+
+struct Range {
+  std::size_t first;
+  std::size_t last;
+};
+
+// The range a request asks for ("bytes=a-b" or "bytes=a-"), within a body of `size` bytes.
+std::optional<Range> RequestedRange(const ReceivedRequest& request, std::size_t size) {
+  const std::string value = request.HeaderValue("Range");
+  if (value.rfind("bytes=", 0) != 0) return std::nullopt;
+  const std::size_t dash = value.find('-');
+  Range range{};
+  std::from_chars(value.data() + 6, value.data() + dash, range.first);
+  range.last = size - 1;
+  if (dash + 1 < value.size())
+    std::from_chars(value.data() + dash + 1, value.data() + value.size(), range.last);
+  range.last = std::min(range.last, size - 1);
+  return range;
+}
+
+CannedResponse ServeRange(const std::string& body, const ReceivedRequest& request) {
+  const auto range = RequestedRange(request, body.size());
+  if (!range) return MakeResponse(200, "OK", {}, body);
+  return MakeResponse(206, "Partial Content",
+                      {"Content-Range: bytes " + std::to_string(range->first) + "-" +
+                       std::to_string(range->last) + "/" + std::to_string(body.size())},
+                      body.substr(range->first, range->last - range->first + 1));
+}
+
+class Download : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(XL_Init(), 1);
+    environment_.Set("ORVANE_XLDL_PIECE_BYTES", std::to_string(kPiece));
+    environment_.Set("ORVANE_XLDL_RETRY_PAUSE_MS", "20");
+    folder_ = sandbox_.root() / "下载";
+    fs::create_directories(folder_);
+  }
+
+  std::int32_t StartTask(const std::string& url, const std::string& name = "video.mp4") {
+    const auto record = TaskRecord({url, kReferrer, "", name, WindowsFolder(folder_)});
+    const std::int32_t task = XL_CreateTask(record.data());
+    EXPECT_NE(task, 0);
+    EXPECT_EQ(XL_StartTask(task), 1);
+    return task;
+  }
+
+  // The folder holds exactly these names.
+  void ExpectFolderHolds(const std::vector<std::string>& names) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, names);
+  }
+
+  // A folder that a child process of a death test finds too: it runs the test from its start,
+  // with a sandbox of its own.
+  void UseFolderBesideTheProgram(const std::string& name) {
+    folder_ = fs::path(ORVANE_TEST_BINARY_DIR) / name;
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+
+  void ExpectFailedWith(std::int32_t task, std::int32_t error) {
+    const TaskState state = WaitForEnd(task);
+    EXPECT_EQ(state.status, kError);
+    EXPECT_EQ(state.error, error);
+    // Neither a file under the final name nor a half file is left.
+    ExpectFolderHolds({});
+  }
+
+  testing_support::Sandbox sandbox_;
+  testing_support::ScopedEnvironment environment_;
+  fs::path folder_;
+};
+
+TEST_F(Download, FetchesLargeFilesFromNginxOverHttpAndHttps) {
+  testing_support::NginxProcess nginx({.https = true});
+  const std::string body = RandomBytes(3 * 1024 * 1024 + 17, 1);
+  std::ofstream(nginx.Root() / "file.bin", std::ios::binary) << body;
+  for (const std::string& url : {nginx.Url("/file.bin"), nginx.HttpsUrl("/file.bin")}) {
+    const std::int32_t task = StartTask(url);
+    const TaskState state = WaitForEnd(task);
+    EXPECT_EQ(state.status, kComplete) << url << " error " << state.error;
+    EXPECT_EQ(state.totalSize, static_cast<std::int64_t>(body.size()));
+    EXPECT_EQ(state.percent, 1.0f);
+    EXPECT_EQ(state.speed, 0);
+    EXPECT_EQ(Sha256(ReadWhole(folder_ / "video.mp4")), Sha256(body)) << url;
+    ExpectFolderHolds({"video.mp4"});
+    fs::remove(folder_ / "video.mp4");
+  }
+}
+
+TEST_F(Download, FetchesRangesOverSeveralKeptConnections) {
+  HttpTestServer server;
+  const std::string body = RandomBytes(40 * kPiece + 5, 2);
+  server.Route("/file", [&](const ReceivedRequest& request) { return ServeRange(body, request); });
+  const std::int32_t task = StartTask(server.Url("/file"));
+  ASSERT_EQ(WaitForEnd(task).status, kComplete);
+  EXPECT_EQ(ReadWhole(folder_ / "video.mp4"), body);
+
+  const auto requests = server.Requests();
+  ASSERT_GT(requests.size(), 4u) << "the file comes as several ranges";
+  EXPECT_EQ(requests.front().HeaderValue("Range"), "bytes=0-" + std::to_string(kPiece - 1));
+  std::vector<Range> ranges;
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.HeaderValue("Referer"), kReferrer);
+    EXPECT_NE(request.HeaderValue("User-Agent").find("Mozilla/5.0"), std::string::npos);
+    EXPECT_EQ(request.HeaderCount("Cookie"), 0);
+    ranges.push_back(*RequestedRange(request, body.size()));
+  }
+  // The ranges cover the file exactly once.
+  std::sort(ranges.begin(), ranges.end(),
+            [](const Range& a, const Range& b) { return a.first < b.first; });
+  std::size_t next = 0;
+  for (const Range& range : ranges) {
+    EXPECT_EQ(range.first, next);
+    next = range.last + 1;
+  }
+  EXPECT_EQ(next, body.size());
+}
+
+TEST_F(Download, SendsTheCookiesAndFollowsRedirects) {
+  HttpTestServer server;
+  const std::string body = RandomBytes(1000, 3);
+  server.Route("/moved", MakeResponse(302, "Found", {"Location: /file"}));
+  server.Route("/file", [&](const ReceivedRequest& request) { return ServeRange(body, request); });
+  const auto record = TaskRecord(
+      {server.Url("/moved"), kReferrer, "SESSDATA=abc; x=1", "a.flv", WindowsFolder(folder_)});
+  const std::int32_t task = XL_CreateTask(record.data());
+  ASSERT_EQ(XL_StartTask(task), 1);
+  ASSERT_EQ(WaitForEnd(task).status, kComplete);
+  EXPECT_EQ(ReadWhole(folder_ / "a.flv"), body);
+  EXPECT_EQ(server.LastRequest().target, "/file");
+  EXPECT_EQ(server.LastRequest().HeaderValue("Cookie"), "SESSDATA=abc; x=1");
+}
+
+TEST_F(Download, ResumesARangeCutOffMidway) {
+  HttpTestServer server;
+  const std::string body = RandomBytes(20 * kPiece + 3, 4);
+  std::atomic<int> served{0};
+  server.Route("/file", [&](const ReceivedRequest& request) {
+    CannedResponse response = ServeRange(body, request);
+    // The second answer stops halfway through its range and the connection drops.
+    if (++served == 2) {
+      response.body.resize(response.body.size() / 2);
+      response.closeAfterSending = true;
+    }
+    return response;
+  });
+  const std::int32_t task = StartTask(server.Url("/file"));
+  ASSERT_EQ(WaitForEnd(task).status, kComplete);
+  EXPECT_EQ(Sha256(ReadWhole(folder_ / "video.mp4")), Sha256(body));
+  // One request asked for the rest of the cut range: it starts inside a range asked for before.
+  const auto requests = server.Requests();
+  std::vector<std::size_t> starts;
+  for (const auto& request : requests)
+    starts.push_back(RequestedRange(request, body.size())->first);
+  EXPECT_EQ(requests.size(), std::set<std::size_t>(starts.begin(), starts.end()).size());
+  EXPECT_TRUE(std::any_of(starts.begin(), starts.end(),
+                          [](std::size_t start) { return start % kPiece != 0; }));
+}
+
+TEST_F(Download, ReadsAServerThatIgnoresRangesAsOneStream) {
+  HttpTestServer server;
+  const std::string body = RandomBytes(10 * kPiece, 5);
+  server.Route("/file", MakeResponse(200, "OK", {}, body));
+  const std::int32_t task = StartTask(server.Url("/file"));
+  const TaskState state = WaitForEnd(task);
+  ASSERT_EQ(state.status, kComplete);
+  EXPECT_EQ(state.totalSize, static_cast<std::int64_t>(body.size()));
+  EXPECT_EQ(ReadWhole(folder_ / "video.mp4"), body);
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(Download, FallsBackToOneStreamWhenALaterRangeIsIgnored) {
+  HttpTestServer server;
+  const std::string body = RandomBytes(10 * kPiece, 6);
+  std::atomic<int> served{0};
+  server.Route("/file", [&](const ReceivedRequest& request) {
+    return ++served == 1 ? ServeRange(body, request) : MakeResponse(200, "OK", {}, body);
+  });
+  const std::int32_t task = StartTask(server.Url("/file"));
+  ASSERT_EQ(WaitForEnd(task).status, kComplete);
+  EXPECT_EQ(ReadWhole(folder_ / "video.mp4"), body);
+  EXPECT_EQ(server.LastRequest().HeaderCount("Range"), 0);
+}
+
+TEST_F(Download, RefusedRequestsEndTheTaskWithBadAddress) {
+  HttpTestServer server;
+  // The server answers only requests with the referrer and a User-Agent.
+  server.Route("/guarded", [&](const ReceivedRequest& request) {
+    if (request.HeaderValue("Referer") != kReferrer || request.HeaderValue("User-Agent").empty())
+      return MakeResponse(403, "Forbidden");
+    return ServeRange("guarded bytes", request);
+  });
+  server.Route("/forbidden", MakeResponse(403, "Forbidden"));
+  server.Route("/broken", MakeResponse(500, "Internal Server Error"));
+  const std::int32_t guarded = StartTask(server.Url("/guarded"), "guarded.mp4");
+  ASSERT_EQ(WaitForEnd(guarded).status, kComplete);
+  EXPECT_EQ(ReadWhole(folder_ / "guarded.mp4"), "guarded bytes");
+  fs::remove(folder_ / "guarded.mp4");
+  for (const char* path : {"/forbidden", "/missing", "/broken"}) {
+    SCOPED_TRACE(path);
+    ExpectFailedWith(StartTask(server.Url(path)), 16);
+  }
+  ExpectFailedWith(StartTask("ftp://127.0.0.1/file"), 16);
+}
+
+TEST_F(Download, UntrustedCertificatesAreRefused) {
+  HttpTestServer server(testing_support::Transport::Https,
+                        &testing_support::TestCertificates::UnknownIssuer());
+  server.Route("/file", MakeResponse(200, "OK", {}, "secret"));
+  ExpectFailedWith(StartTask(server.Url("/file")), 16);
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(Download, AWrongLengthEndsTheTaskAfterTheRetries) {
+  environment_.Set("ORVANE_XLDL_RETRIES", "2");
+  HttpTestServer server;
+  // The head promises more than ever comes.
+  CannedResponse response = MakeResponse(200, "OK", {}, std::string(5000, 'x'));
+  response.body.resize(1000);
+  response.closeAfterSending = true;
+  server.Route("/file", response);
+  ExpectFailedWith(StartTask(server.Url("/file")), 5);
+  EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+TEST_F(Download, AStalledServerEndsTheTaskWithTimeout) {
+  environment_.Set("ORVANE_XLDL_STALL_MS", "300");
+  environment_.Set("ORVANE_XLDL_RETRIES", "1");
+  HttpTestServer server;
+  CannedResponse response = MakeResponse(200, "OK", {}, "begun", 100);
+  response.stallBeforeFiller = std::chrono::seconds(30);
+  server.Route("/file", response);
+  const std::int32_t task = StartTask(server.Url("/file"));
+  TaskState state;
+  while (QueryTask(task, state) && state.status == kStartPending)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(state.status, kDownloading) << "bytes have come";
+  ExpectFailedWith(task, 64);
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST_F(Download, AnUnreachableServerEndsTheTaskAfterTheRetries) {
+  environment_.Set("ORVANE_XLDL_RETRIES", "1");
+  int port;
+  {
+    HttpTestServer closed;
+    port = closed.Port();
+  }
+  ExpectFailedWith(StartTask("http://127.0.0.1:" + std::to_string(port) + "/file"), 48);
+}
+
+TEST_F(Download, AFolderThatCannotTakeTheFileEndsTheTaskWithCreateFailed) {
+  HttpTestServer server;
+  server.Route("/file", MakeResponse(200, "OK", {}, "bytes"));
+  // /proc takes no new files, not even from root.
+  for (const std::string& folder : {WindowsFolder(folder_ / "missing"), std::string("Z:\\proc")}) {
+    const auto record = TaskRecord({server.Url("/file"), "", "", "video.mp4", folder});
+    const std::int32_t task = XL_CreateTask(record.data());
+    ASSERT_EQ(XL_StartTask(task), 1);
+    const TaskState state = WaitForEnd(task);
+    EXPECT_EQ(state.status, kError) << folder;
+    EXPECT_EQ(state.error, 1) << folder;
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "missing"));
+}
+
+TEST_F(Download, AFileSizeLimitHitMidFileEndsTheTaskWithWriteFailed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  UseFolderBesideTheProgram("size-limit");
+  HttpTestServer server;
+  const std::string body = RandomBytes(8 * kPiece, 7);
+  server.Route("/file", [&](const ReceivedRequest& request) { return ServeRange(body, request); });
+  // In a process of its own, as the limit holds for the whole process.
+  const auto downloadUnderTheLimit = [&] {
+    rlimit limit{};
+    limit.rlim_cur = 3 * kPiece;
+    limit.rlim_max = RLIM_INFINITY;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const TaskState state = WaitForEnd(StartTask(server.Url("/file")));
+    std::exit(state.status == kError ? state.error : 100);
+  };
+  EXPECT_EXIT(downloadUnderTheLimit(), testing::ExitedWithCode(2), "");
+  ExpectFolderHolds({});
+  fs::remove_all(folder_);
+}
+
+TEST_F(Download, SizesPastFourGigabytesAreReported) {
+  environment_.Set("ORVANE_XLDL_CONNECTIONS", "1");
+  testing_support::NginxProcess nginx;
+  constexpr std::int64_t kSize = 5LL << 30;
+  {
+    // Sparse: it takes no room on the disk.
+    std::ofstream(nginx.Root() / "huge.bin");
+    fs::resize_file(nginx.Root() / "huge.bin", kSize);
+  }
+  const std::int32_t task = StartTask(nginx.Url("/huge.bin"));
+  TaskState state;
+  while (QueryTask(task, state) && state.totalSize == 0 && state.status != kError)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(XL_DeleteTask(task), 1);
+  EXPECT_EQ(state.totalSize, kSize);
+  EXPECT_LT(state.percent, 0.5f);
+  EXPECT_FALSE(QueryTask(task, state)) << "a deleted task is unknown";
+  // The working file goes with the task; give the library's thread a moment to remove it.
+  for (int i = 0; i < 200 && fs::exists(folder_ / "video.mp4.part"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ExpectFolderHolds({});
+}
+
+TEST_F(Download, AStoppedTaskGoesOnWhenStartedAgain) {
+  HttpTestServer server;
+  const std::string body = RandomBytes(30 * kPiece, 8);
+  server.Route("/file", [&](const ReceivedRequest& request) {
+    CannedResponse response = ServeRange(body, request);
+    response.delay = std::chrono::milliseconds(20);
+    return response;
+  });
+  const std::int32_t task = StartTask(server.Url("/file"));
+  EXPECT_EQ(XL_StopTask(task), 1);
+  TaskState state;
+  while (QueryTask(task, state) && state.status != kPaused)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(fs::exists(folder_ / "video.mp4"));
+  EXPECT_EQ(XL_ForceStopTask(task), 1);
+  ASSERT_EQ(XL_StartTask(task), 1);
+  ASSERT_EQ(WaitForEnd(task).status, kComplete);
+  EXPECT_EQ(ReadWhole(folder_ / "video.mp4"), body);
+}
+
+TEST_F(Download, ShowsConnectingThenASpeedWhileDownloading) {
+  testing_support::NginxProcess nginx({.limitedBytesPerSecond = 2'000'000});
+  environment_.Set("ORVANE_XLDL_CONNECTIONS", "1");
+  std::ofstream(nginx.Root() / "file.bin", std::ios::binary) << RandomBytes(2'500'000, 9);
+  const std::int32_t task = StartTask(nginx.Url("/limited/file.bin"));
+  TaskState state;
+  ASSERT_TRUE(QueryTask(task, state));
+  EXPECT_EQ(state.status, kStartPending);
+  std::int32_t fastest = 0;
+  float lastPercent = 0;
+  while (QueryTask(task, state) && state.status != kComplete && state.status != kError) {
+    fastest = std::max(fastest, state.speed);
+    EXPECT_GE(state.percent, lastPercent);
+    lastPercent = state.percent;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(state.status, kComplete);
+  EXPECT_GT(fastest, 0);
+  EXPECT_LT(fastest, 20'000'000) << "about a second's bytes, not a burst";
+}
+
+TEST_F(Download, ExitingWhileATaskRunsEndsTheProcessAndLeavesOnlyTheWorkingFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  UseFolderBesideTheProgram("exit-while-running");
+  HttpTestServer server;
+  CannedResponse response = MakeResponse(200, "OK", {}, "begun", 1000);
+  response.stallBeforeFiller = std::chrono::seconds(30);
+  server.Route("/file", response);
+  const auto exitWhileDownloading = [&] {
+    const std::int32_t task = StartTask(server.Url("/file"));
+    TaskState state;
+    while (QueryTask(task, state) && state.status != kDownloading)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::exit(0);
+  };
+  EXPECT_EXIT(exitWhileDownloading(), testing::ExitedWithCode(0), "");
+  ExpectFolderHolds({"video.mp4.part"});
+  fs::remove_all(folder_);
+}
+
+TEST(DownloadQuery, AnUnknownTaskGivesZeroAndLeavesTheRecord) {
+  ASSERT_EQ(XL_Init(), 1);
+  std::vector<unsigned char> info(xldl_record::kTaskInfoSize, 0xAB);
+  EXPECT_EQ(XL_QueryTaskInfoEx(987654, info.data()), 0);
+  EXPECT_TRUE(std::all_of(info.begin(), info.end(), [](unsigned char b) { return b == 0xAB; }));
+  EXPECT_EQ(XL_QueryTaskInfoEx(0, info.data()), 0);
+  EXPECT_EQ(XL_StartTask(987654), 0);
+  EXPECT_EQ(XL_StopTask(987654), 0);
+  EXPECT_EQ(XL_DeleteTask(987654), 0);
+  EXPECT_EQ(XL_SetUploadSpeedLimit(1, 2), 1);
+  EXPECT_EQ(XL_SetMiniTpPath(u"/nowhere"), 1);
+}
+
+} // namespace
