@@ -17,6 +17,16 @@ void AppState::ClearTexts() {
   for (Text& text : texts_) Text().swap(text);
 }
 
+std::shared_ptr<DownloadEngine> AppState::EngineObject() const {
+  std::lock_guard lock(mutex_);
+  return engineObject_;
+}
+
+void AppState::SetEngineObject(std::shared_ptr<DownloadEngine> engine) {
+  std::lock_guard lock(mutex_);
+  engineObject_ = std::move(engine);
+}
+
 AppState& Globals() {
   static auto* state = new AppState;
   return *state;

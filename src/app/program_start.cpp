@@ -6,6 +6,8 @@
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/heap_tuning.h"
 
+#include <memory>
+
 int ProgramStart() {
   // First, while this is the only thread: the heap's settings are not safe to change later.
   TuneHeapForLargeBuffers();
@@ -17,11 +19,19 @@ int ProgramStart() {
   return 0;
 }
 
-void InitGlobals() { CreateDelayState(); }
+void InitGlobals() {
+  CreateEngineObject();
+  CreateDelayState();
+}
+
+void CreateEngineObject() { Globals().SetEngineObject(std::make_shared<DownloadEngine>()); }
 
 void FinalizeGlobals() {
   FreeGlobals();
   FreeDelayState();
 }
 
-void FreeGlobals() { Globals().ClearTexts(); }
+void FreeGlobals() {
+  Globals().ClearTexts();
+  Globals().SetEngineObject(nullptr);
+}

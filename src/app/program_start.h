@@ -5,8 +5,11 @@
 // the last window is gone; gives 0 then. The end routine runs once the program returns.
 int ProgramStart();
 
+// CreateEngineObject, then CreateDelayState.
 void InitGlobals();
+// Creates the download engine object and keeps it in the program-wide state.
+void CreateEngineObject();
 // The end routine: FreeGlobals, then FreeDelayState.
 void FinalizeGlobals();
-// Empties every text of the program-wide state.
+// Empties every text of the program-wide state, then destroys and frees the engine object.
 void FreeGlobals();

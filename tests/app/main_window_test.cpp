@@ -1,7 +1,10 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/program_start.h"
 #include "app/resources.h"
 #include "app_window_test.h"
+#include "platform/dll/dll_load_folder.h"
+#include "platform/fs/special_folders.h"
 #include "platform/gui/combobox_ex.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/picture_box.h"
@@ -37,6 +40,18 @@ using testing_support::WaitUntil;
 ControlRef Control(const char* name) { return {kWindow, name}; }
 
 class MainWindow : public app_test::MainWindowTest {};
+
+TEST(MainWindowCreated, StartsTheDownloadEngineFromTheTemporaryFolder) {
+  testing_support::Sandbox sandbox;
+  RuntimeStartup();
+  CreateEngineObject();
+  LoadStartWindow(Definition());
+  // The library was bound from the program's folder, as the engine folder holds none yet.
+  EXPECT_EQ(GetDllLoadFolder(), GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "xldld\\XLDld\\");
+  EXPECT_EQ(Globals().Get(AppText::QualityCode), "80");
+  app_test::CloseWindow(kWindow);
+  Globals().SetEngineObject(nullptr);
+}
 
 TEST_F(MainWindow, EveryControlIsAtItsPlaceWithItsInitialState) {
   struct Case {

@@ -11,6 +11,7 @@ namespace {
 
 TEST(ProgramState, GlobalsLiveFromInitToTheEndRoutine) {
   InitGlobals();
+  EXPECT_NE(Globals().EngineObject(), nullptr);
   ASSERT_NE(DelayState, nullptr);
   EXPECT_EQ(DelayState->Milliseconds, 0);
   EXPECT_EQ(DelayState->ThreadId, 0);
@@ -20,6 +21,7 @@ TEST(ProgramState, GlobalsLiveFromInitToTheEndRoutine) {
   Globals().Set(AppText::DownloadFolder, "Z:\\tmp\\");
   FinalizeGlobals();
   EXPECT_EQ(DelayState, nullptr);
+  EXPECT_EQ(Globals().EngineObject(), nullptr);
   for (AppText field : {AppText::PageUrl, AppText::VideoTitle, AppText::UploaderName,
                         AppText::RequestUrl, AppText::QualityCode, AppText::SessionCookie,
                         AppText::QualityLabel, AppText::DownloadFolder})
