@@ -15,7 +15,7 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev openssl tinyproxy nginx-light curl clang-format
+  libcpp-httplib-dev openssl tinyproxy nginx-light curl aria2 clang-format
   xvfb libxcb1-dev
 )
 

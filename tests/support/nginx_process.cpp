@@ -44,7 +44,9 @@ NginxProcess::NginxProcess(NginxOptions options) {
            << options.limitedBytesPerSecond << "; }\n";
   server << "  }\n";
   std::ofstream(folder_ / "nginx.conf")
-      << "worker_processes 1;\ndaemon off;\npid " << folder << "/nginx.pid;\nerror_log " << folder
+      << "worker_processes "
+      << (options.workerProcesses > 0 ? std::to_string(options.workerProcesses) : "auto")
+      << ";\ndaemon off;\npid " << folder << "/nginx.pid;\nerror_log " << folder
       << "/error.log;\nevents { worker_connections 256; }\nhttp {\n  access_log off;\n"
       << "  client_body_temp_path " << folder << "/body;\n  proxy_temp_path " << folder
       << "/proxy;\n  fastcgi_temp_path " << folder << "/fastcgi;\n  uwsgi_temp_path " << folder

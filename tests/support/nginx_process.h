@@ -11,6 +11,7 @@ namespace testing_support {
 struct NginxOptions {
   bool https = false;
   long long limitedBytesPerSecond = 0; // 0: no "/limited/" location
+  int workerProcesses = 1;             // 0: one per processor, as nginx's packaged default
 };
 
 class NginxProcess {

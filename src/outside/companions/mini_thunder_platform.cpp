@@ -95,13 +95,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<unsigned char> info(kTaskInfoSize);
-  for (;;) {
+  for (int polls = 0;;) {
     std::fill(info.begin(), info.end(), 0);
     if (XL_QueryTaskInfoEx(task, info.data()) == 0) return 1;
     const auto status = Get<std::int32_t>(info, kStatusAt);
-    std::fprintf(stderr, "\r%6.2f%%  %.1f MB  %.2f MB/s   ", Get<float>(info, kPercentAt) * 100,
-                 Get<std::int64_t>(info, kTotalSizeAt) / 1e6,
-                 Get<std::int32_t>(info, kSpeedAt) / 1e6);
+    if (++polls % 20 == 0 || status == kStatusComplete || status == kStatusError)
+      std::fprintf(stderr, "\r%6.2f%%  %.1f MB  %.2f MB/s   ", Get<float>(info, kPercentAt) * 100,
+                   Get<std::int64_t>(info, kTotalSizeAt) / 1e6,
+                   Get<std::int32_t>(info, kSpeedAt) / 1e6);
     if (status == kStatusComplete) {
       std::fprintf(stderr, "\n");
       return 0;
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "\nerror %d\n", Get<std::int32_t>(info, kErrorCodeAt));
       return 1;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Often enough that the end of a fast download is seen at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
