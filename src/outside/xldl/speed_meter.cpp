@@ -1,5 +1,7 @@
 #include "outside/xldl/speed_meter.h"
 
+#include <algorithm>
+
 namespace {
 constexpr auto kWindow = std::chrono::seconds(1);
 // Samples closer together than this add nothing but work.
@@ -19,7 +21,9 @@ std::int64_t SpeedMeter::BytesPerSecond() const {
   if (points_.size() < 2) return 0;
   const Point& first = points_.front();
   const Point& last = points_.back();
-  const auto elapsed = std::chrono::duration<double>(last.time - first.time).count();
-  if (elapsed <= 0) return 0;
+  // Over less than the window a burst would look like a speed; it is spread over the window.
+  const auto elapsed =
+      std::chrono::duration<double>(std::max<Clock::duration>(last.time - first.time, kWindow))
+          .count();
   return static_cast<std::int64_t>(static_cast<double>(last.bytes - first.bytes) / elapsed);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Bytes per second over about the last second, from a running count of bytes.
+// Bytes per second over about the last second, from a running count of bytes. Before a second has
+// passed, what came so far counts as the bytes of that second.
 
 #include <chrono>
 #include <cstdint>

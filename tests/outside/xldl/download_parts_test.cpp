@@ -56,6 +56,10 @@ TEST(SpeedMeter, MeasuresOverAboutTheLastSecond) {
   EXPECT_EQ(meter.BytesPerSecond(), 0);
   meter.Reset();
   EXPECT_EQ(meter.BytesPerSecond(), 0);
+  // A burst at the start is not a speed of 40 MB/s.
+  meter.Sample(start, 0);
+  meter.Sample(start + milliseconds(50), 2'000'000);
+  EXPECT_EQ(meter.BytesPerSecond(), 2'000'000);
 }
 
 TEST(DownloadSettings, TakesWholeNumbersWithinBoundsAndOtherwiseTheDefaults) {
