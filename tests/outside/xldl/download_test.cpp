@@ -249,11 +249,12 @@ TEST_F(Download, RefusedRequestsEndTheTaskWithBadAddress) {
   });
   server.Route("/forbidden", MakeResponse(403, "Forbidden"));
   server.Route("/broken", MakeResponse(500, "Internal Server Error"));
+  server.Route("/loop", MakeResponse(302, "Found", {"Location: /loop"}));
   const std::int32_t guarded = StartTask(server.Url("/guarded"), "guarded.mp4");
   ASSERT_EQ(WaitForEnd(guarded).status, kComplete);
   EXPECT_EQ(ReadWhole(folder_ / "guarded.mp4"), "guarded bytes");
   fs::remove(folder_ / "guarded.mp4");
-  for (const char* path : {"/forbidden", "/missing", "/broken"}) {
+  for (const char* path : {"/forbidden", "/missing", "/broken", "/loop"}) {
     SCOPED_TRACE(path);
     ExpectFailedWith(StartTask(server.Url(path)), 16);
   }
@@ -278,6 +279,17 @@ TEST_F(Download, AWrongLengthEndsTheTaskAfterTheRetries) {
   server.Route("/file", response);
   ExpectFailedWith(StartTask(server.Url("/file")), 5);
   EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+TEST_F(Download, AFileThatChangesSizeMidwayEndsTheTask) {
+  HttpTestServer server;
+  const std::string body = RandomBytes(20 * kPiece, 10);
+  const std::string grown = body + "more";
+  std::atomic<int> served{0};
+  server.Route("/file", [&](const ReceivedRequest& request) {
+    return ServeRange(++served == 1 ? body : grown, request);
+  });
+  ExpectFailedWith(StartTask(server.Url("/file")), 6);
 }
 
 TEST_F(Download, AStalledServerEndsTheTaskWithTimeout) {
