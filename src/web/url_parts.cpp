@@ -30,11 +30,19 @@ Text OrdinaryHost(Text v, bool mainDomain) {
   return v;
 }
 
-// The positions of the dots of `v` that stand as characters of their own, in ascending order.
+// The positions of the dots of `v` that stand as characters of their own, in ascending order,
+// read off the labels of one split.
 std::vector<int> DotPositions(const Text& v) {
+  const TextArray labels = SplitText(v, ".");
   std::vector<int> dots;
-  for (int found = FindText(v, "."); found != -1; found = FindText(v, ".", found + 1))
-    dots.push_back(found);
+  int position = 0;
+  for (std::size_t i = 0; i + 1 < labels.size(); ++i) {
+    position += TextLength(labels[i]) + 1;
+    dots.push_back(position);
+  }
+  // A dot that ends the text leaves no empty label behind it.
+  if (!labels.empty() && position + TextLength(labels.back()) < TextLength(v))
+    dots.push_back(TextLength(v));
   return dots;
 }
 
