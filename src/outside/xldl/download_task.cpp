@@ -60,6 +60,41 @@ bool ParseContentRange(std::string_view value, ContentRange& range) {
          range.last < range.total;
 }
 
+std::string HostOf(const std::string& url) {
+  std::string host;
+  if (CURLU* parts = curl_url()) {
+    char* value = nullptr;
+    if (curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_HOST, &value, 0) == CURLUE_OK)
+      host = value;
+    curl_free(value);
+    curl_url_cleanup(parts);
+  }
+  return host;
+}
+
+// Hands the cookie pairs ("a=1; b=2") to the transfer's cookie store as cookies of the task's
+// own host, so that they are sent there and not to another host that a redirect leads to.
+void AddCookies(CURL* easy, const std::string& cookies, const std::string& host) {
+  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+  std::size_t start = 0;
+  while (start < cookies.size()) {
+    std::size_t end = cookies.find(';', start);
+    if (end == std::string::npos) end = cookies.size();
+    const std::string_view pair = Trimmed(std::string_view(cookies).substr(start, end - start));
+    const std::size_t equals = pair.find('=');
+    // A tab would end a field of the store's line.
+    if (equals != std::string_view::npos && equals > 0 &&
+        pair.find('\t') == std::string_view::npos) {
+      const std::string line = host + "\tFALSE\t/\tFALSE\t0\t" +
+                               std::string(pair.substr(0, equals)) + "\t" +
+                               std::string(pair.substr(equals + 1));
+      curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
+    }
+    start = end + 1;
+  }
+}
+
 } // namespace
 
 struct DownloadTask::Transfer {
@@ -187,7 +222,7 @@ void DownloadTask::Launch(CURLM* multi, Piece piece, Clock::time_point now) {
   curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
   if (!request_.referrer.empty())
     curl_easy_setopt(easy, CURLOPT_REFERER, request_.referrer.c_str());
-  if (!request_.cookies.empty()) curl_easy_setopt(easy, CURLOPT_COOKIE, request_.cookies.c_str());
+  if (!request_.cookies.empty()) AddCookies(easy, request_.cookies, HostOf(request_.url));
   if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle != nullptr && *bundle != '\0')
     curl_easy_setopt(easy, CURLOPT_CAINFO, bundle);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,

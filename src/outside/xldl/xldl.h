@@ -25,8 +25,10 @@
 // connection setting); otherwise the one answer is taken as the whole file. Bytes go to
 // "<name>.part" in the save folder at their offsets; only when every byte has arrived and the
 // size matches is that file renamed to the file name. A failed or deleted task removes its working
-// file; nothing ever appears under the final name unless it is complete. Redirects are followed
-// (at most 10, http and https only); certificates are verified against the system's authorities,
+// file; nothing ever appears under the final name unless it is complete. Every request carries
+// the referrer and a browser's User-Agent; the cookies go only to the host of the task's URL, never
+// to another host a redirect leads to. Redirects are followed (at most 10, http and https only);
+// certificates are verified against the system's authorities,
 // or the bundle named by CURL_CA_BUNDLE.
 //
 // A connection that drops, fails to connect or stalls is retried from where its range stopped,

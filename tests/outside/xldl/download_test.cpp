@@ -188,6 +188,26 @@ TEST_F(Download, SendsTheCookiesAndFollowsRedirects) {
   EXPECT_EQ(server.LastRequest().HeaderValue("Cookie"), "SESSDATA=abc; x=1");
 }
 
+TEST_F(Download, CookiesGoOnlyToTheTasksOwnHost) {
+  const std::string body = RandomBytes(1000, 11);
+  HttpTestServer cdn;
+  cdn.Route("/file", [&](const ReceivedRequest& request) { return ServeRange(body, request); });
+  HttpTestServer site;
+  // The same machine under another name: cookies are a host's, whatever its address.
+  site.Route("/moved",
+             MakeResponse(302, "Found",
+                          {"Location: http://localhost:" + std::to_string(cdn.Port()) + "/file"}));
+  const auto record =
+      TaskRecord({site.Url("/moved"), kReferrer, "SESSDATA=abc", "a.flv", WindowsFolder(folder_)});
+  const std::int32_t task = XL_CreateTask(record.data());
+  ASSERT_EQ(XL_StartTask(task), 1);
+  ASSERT_EQ(WaitForEnd(task).status, kComplete);
+  EXPECT_EQ(ReadWhole(folder_ / "a.flv"), body);
+  EXPECT_EQ(site.LastRequest().HeaderValue("Cookie"), "SESSDATA=abc");
+  EXPECT_FALSE(cdn.Requests().empty());
+  for (const auto& request : cdn.Requests()) EXPECT_EQ(request.HeaderCount("Cookie"), 0);
+}
+
 TEST_F(Download, ResumesARangeCutOffMidway) {
   const std::string body = RandomBytes(20 * kPiece + 3, 4);
   std::atomic<int> served{0};
