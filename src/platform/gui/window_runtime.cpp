@@ -1,5 +1,6 @@
 #include "platform/gui/window_runtime.h"
 
+#include "platform/gui/application_object.h"
 #include "platform/gui/fatal_error_box.h"
 #include "platform/gui/gui_thread.h"
 #include "platform/gui/runtime_window.h"
@@ -47,11 +48,7 @@ void RunExitRoutines() {
 
 void RuntimeStartup() {
   if (QApplication::instance() == nullptr) {
-    // The application object lives until the process ends, for the same reason as above.
-    static int argc = 1;
-    static char name[] = "orvane";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    CreateApplicationObject();
   }
   InstallFatalErrorBox();
   QApplication::setQuitOnLastWindowClosed(false);
