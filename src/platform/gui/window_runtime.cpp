@@ -3,6 +3,7 @@
 #include "platform/gui/application_object.h"
 #include "platform/gui/fatal_error_box.h"
 #include "platform/gui/gui_thread.h"
+#include "platform/gui/qt_translations.h"
 #include "platform/gui/runtime_window.h"
 #include "platform/gui/window_registry.h"
 #include "platform/kernel/fatal_error.h"
@@ -49,6 +50,7 @@ void RunExitRoutines() {
 void RuntimeStartup() {
   if (QApplication::instance() == nullptr) {
     CreateApplicationObject();
+    InstallQtTranslations();
   }
   InstallFatalErrorBox();
   QApplication::setQuitOnLastWindowClosed(false);
