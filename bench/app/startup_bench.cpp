@@ -141,9 +141,23 @@ long ResidentKilobytes(pid_t process) {
   return 0;
 }
 
+// CPU time that all threads of the process have used so far. On a busy machine it varies far less
+// than the wall-clock time.
+double CpuSeconds(pid_t process) {
+  long long nanoseconds = 0;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(process) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    long long onCpu = 0;
+    if (std::ifstream(task.path() / "schedstat") >> onCpu) nanoseconds += onCpu;
+  }
+  return static_cast<double>(nanoseconds) / 1e9;
+}
+
 struct Started {
   pid_t process;
   double seconds;
+  double cpuSeconds;
 };
 
 std::optional<Started> StartProgram(XServer& server, const std::filesystem::path& folder,
@@ -158,7 +172,8 @@ std::optional<Started> StartProgram(XServer& server, const std::filesystem::path
     Stop(*child);
     return std::nullopt;
   }
-  return Started{*child, std::chrono::duration<double>(Clock::now() - start).count()};
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return Started{*child, seconds, CpuSeconds(*child)};
 }
 
 std::filesystem::path PrivateFolder() {
@@ -192,8 +207,13 @@ void RunStarts(benchmark::State& state, const std::string& locale, Measure measu
 
 // Under a Chinese locale the program also loads Qt's own Chinese texts.
 void BM_StartToMainWindowShown(benchmark::State& state, const char* locale) {
-  RunStarts(state, locale,
-            [&](const Started& started) { state.SetIterationTime(started.seconds); });
+  double cpuSeconds = 0;
+  RunStarts(state, locale, [&](const Started& started) {
+    state.SetIterationTime(started.seconds);
+    cpuSeconds += started.cpuSeconds;
+  });
+  state.counters["cpu_ms"] =
+      benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK_CAPTURE(BM_StartToMainWindowShown, c_locale, "C.UTF-8")
     ->UseManualTime()
