@@ -199,6 +199,11 @@ void HttpTestServer::Route(const std::string& path, Handler handler) {
   routes_[path] = std::move(handler);
 }
 
+void HttpTestServer::RouteEverythingElse(Handler handler) {
+  std::lock_guard lock(mutex_);
+  unrouted_ = std::move(handler);
+}
+
 std::string HttpTestServer::Url(std::string_view pathAndQuery) const {
   return (transport_ == Transport::Https ? "https://" : "http://") + HostAndPort() +
          std::string(pathAndQuery);
@@ -276,6 +281,7 @@ CannedResponse HttpTestServer::Answer(const ReceivedRequest& request) {
     requests_.push_back(request);
     const std::string path = request.target.substr(0, request.target.find('?'));
     if (auto route = routes_.find(path); route != routes_.end()) handler = route->second;
+    else handler = unrouted_;
   }
   return handler ? handler(request) : MakeResponse(404, "Not Found");
 }

@@ -1,0 +1,240 @@
+#include "support/service_double.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::ExampleVideo;
+using testing_support::PlayAnswerRule;
+using testing_support::ReceivedRequest;
+using testing_support::ServiceDouble;
+using testing_support::ServiceFault;
+using testing_support::ServiceHost;
+
+struct Reply {
+  long status = 0;
+  std::string headers;
+  std::string body;
+  bool complete = false;
+};
+
+size_t Append(char* data, size_t size, size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+// A plain libcurl GET that sends exactly the header lines given (and no user agent otherwise).
+Reply Get(const std::string& url, const std::vector<std::string>& headerLines = {}) {
+  Reply reply;
+  CURL* curl = curl_easy_init();
+  curl_slist* headers = nullptr;
+  for (const auto& line : headerLines) headers = curl_slist_append(headers, line.c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_CAINFO, testing_support::TestCertificates::CaBundle().c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Append);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
+  reply.complete = curl_easy_perform(curl) == CURLE_OK;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return reply;
+}
+
+class ServiceDoubleTest : public testing::Test {
+protected:
+  void SetUp() override {
+    service_.Reset();
+    service_.AddVideo(ExampleVideo("BV1one", 1));
+    service_.AddVideo(ExampleVideo("BV1three", 3));
+  }
+  std::string Api(const std::string& pathAndQuery) const {
+    return service_.Url(ServiceHost::Api, pathAndQuery);
+  }
+  std::vector<std::string> StreamHeaders() const {
+    return {"Referer: " + service_.Url(ServiceHost::Web, ""), "User-Agent: test"};
+  }
+
+  ServiceDouble& service_ = ServiceDouble::Shared();
+};
+
+TEST_F(ServiceDoubleTest, TheProgramFindsItsHostsInTheEnvironment) {
+  EXPECT_EQ(std::getenv("ORVANE_WEB_HOST"), service_.HostAndPort(ServiceHost::Web));
+  EXPECT_EQ(std::getenv("ORVANE_API_HOST"), service_.HostAndPort(ServiceHost::Api));
+  EXPECT_EQ(std::getenv("ORVANE_IMAGE_HOST"), service_.HostAndPort(ServiceHost::Image));
+}
+
+TEST_F(ServiceDoubleTest, ThePageCarriesTheMarkersAndNamesThePictures) {
+  const Reply page = Get(service_.Url(ServiceHost::Web, "/video/BV1three"));
+  ASSERT_EQ(page.status, 200);
+  const std::string image = service_.HostAndPort(ServiceHost::Image);
+  for (const std::string& piece : {
+           std::string("<title data-vue-meta=\"true\">示例视频 BV1three_哔哩哔哩_bilibili</title>"),
+           "property=\"og:image\" content=\"//" + image + ServiceDouble::CoverPath("BV1three"),
+           std::string("name=\"author\" content=\"示例UP主\""),
+           "u002Fface\\u002F" + ServiceDouble::FaceFile("BV1three") + "\"",
+           std::string("\"sign\":\"这里是示例签名\""),
+       })
+    EXPECT_NE(page.body.find(piece), std::string::npos) << piece;
+  EXPECT_EQ(page.body.find("年度大会员"), std::string::npos);
+
+  const Reply cover = Get("https://" + image + ServiceDouble::CoverPath("BV1three"));
+  EXPECT_EQ(cover.body.substr(0, 2), "\xFF\xD8");
+  const Reply face = Get("https://" + image + "/bfs/face/" + ServiceDouble::FaceFile("BV1three"));
+  EXPECT_EQ(face.body.substr(1, 3), "PNG");
+  EXPECT_EQ(Get(service_.Url(ServiceHost::Web, "/video/BV1none")).status, 404);
+}
+
+TEST_F(ServiceDoubleTest, ViewAnswersListTheParts) {
+  const struct {
+    const char* bvid;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"BV1one", {R"("videos":1)", R"("title":"第1P")", R"("cid":300011,"page":1)"}},
+      {"BV1three",
+       {R"("videos":3)", R"("title":"示例视频 BV1three")", R"("cid":300033,"page":3)",
+        R"("part":"第2P")"}},
+      {"BV1none", {R"({"code":-404,"message":"啥都木有","ttl":1})"}},
+  };
+  for (const auto& test : cases) {
+    const Reply view = Get(Api("/x/web-interface/view?bvid=" + std::string(test.bvid)));
+    for (const auto& piece : test.pieces)
+      EXPECT_NE(view.body.find(piece), std::string::npos) << test.bvid << ": " << piece;
+  }
+}
+
+TEST_F(ServiceDoubleTest, PlayAddressesFollowTheRule) {
+  const std::string stream = service_.Url(ServiceHost::Stream, "/upgcxcode/300022/300022-1-");
+  const struct {
+    const char* name;
+    PlayAnswerRule rule;
+    std::string query;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"grants what is asked",
+       {},
+       "cid=300022&bvid=BV1three&qn=74",
+       {R"("quality":74,"format":"mp4")", stream + "74.mp4?"},
+       {}},
+      {"grants its own quality and format",
+       {.quality = 32, .format = "flv480"},
+       "cid=300022&bvid=BV1three&qn=80",
+       {R"("quality":32,"format":"flv480")", stream + "32.flv?"},
+       {}},
+      {"without a quality",
+       {.quality = std::nullopt, .withQuality = false},
+       "cid=300022&bvid=BV1three&qn=80",
+       {R"("format":"mp4")"},
+       {"quality\":8"}},
+      {"a cid of another video", {}, "cid=300022&bvid=BV1one&qn=80", {R"("code":-404)"}, {}},
+  };
+  for (const auto& test : cases) {
+    service_.SetPlayAnswerRule(test.rule);
+    const Reply answer = Get(Api("/x/player/playurl?" + test.query));
+    for (const auto& piece : test.present)
+      EXPECT_NE(answer.body.find(piece), std::string::npos) << test.name << ": " << piece;
+    for (const auto& piece : test.absent)
+      EXPECT_EQ(answer.body.find(piece), std::string::npos) << test.name << ": " << piece;
+  }
+}
+
+TEST_F(ServiceDoubleTest, StreamsNeedTheWebSiteAsReferrerAndAUserAgent) {
+  const std::string url = service_.Url(ServiceHost::Stream, "/upgcxcode/300011/300011-1-80.mp4");
+  const std::string site = service_.Url(ServiceHost::Web, "");
+  const std::string bytes = ServiceDouble::StreamBytes("300011", 80, 64 * 1024);
+  const struct {
+    const char* name;
+    std::vector<std::string> headers;
+    long status;
+    std::string body;
+  } cases[] = {
+      {"referrer and agent", {"Referer: " + site, "User-Agent: x"}, 200, bytes},
+      {"a page of the site", {"Referer: " + site + "/video/BV1one", "User-Agent: x"}, 200, bytes},
+      {"no referrer", {"User-Agent: x"}, 403, ""},
+      {"another site", {"Referer: https://127.0.0.1:1", "User-Agent: x"}, 403, ""},
+      {"plain http",
+       {"Referer: http://" + service_.HostAndPort(ServiceHost::Web), "User-Agent: x"},
+       403,
+       ""},
+      {"no agent", {"Referer: " + site}, 403, ""},
+      {"empty agent", {"Referer: " + site, "User-Agent;"}, 403, ""},
+      {"a range",
+       {"Referer: " + site, "User-Agent: x", "Range: bytes=10-19"},
+       206,
+       bytes.substr(10, 10)},
+      {"an open range",
+       {"Referer: " + site, "User-Agent: x", "Range: bytes=65530-"},
+       206,
+       bytes.substr(65530)},
+      {"a suffix",
+       {"Referer: " + site, "User-Agent: x", "Range: bytes=-6"},
+       206,
+       bytes.substr(65530)},
+  };
+  for (const auto& test : cases) {
+    const Reply reply = Get(url, test.headers);
+    EXPECT_EQ(reply.status, test.status) << test.name;
+    if (test.status != 403) {
+      EXPECT_EQ(reply.body, test.body) << test.name;
+    }
+  }
+  const Reply outside = Get(url, {"Referer: " + site, "User-Agent: x", "Range: bytes=70000-"});
+  EXPECT_EQ(outside.status, 416);
+}
+
+TEST_F(ServiceDoubleTest, FaultsAndHeadersApplyBelowTheirPrefix) {
+  const std::string view = "/x/web-interface/view?bvid=BV1one";
+  const struct {
+    ServiceFault fault;
+    long status;
+    bool complete;
+    std::string piece;
+  } cases[] = {
+      {ServiceFault::None, 200, true, R"("code":0)"},
+      {ServiceFault::NotFound, 404, true, "404"},
+      {ServiceFault::HtmlErrorPage, 412, true, "<!DOCTYPE html>"},
+      {ServiceFault::CutOffBody, 200, false, R"({"code":0)"},
+  };
+  for (const auto& test : cases) {
+    service_.SetFault(ServiceHost::Api, "/x/", test.fault);
+    const Reply reply = Get(Api(view));
+    EXPECT_EQ(reply.status, test.status);
+    EXPECT_EQ(reply.complete, test.complete);
+    EXPECT_NE(reply.body.find(test.piece), std::string::npos) << reply.body;
+  }
+  service_.SetFault(ServiceHost::Api, "/x/", ServiceFault::None);
+  service_.AddResponseHeader(ServiceHost::Api, "/x/player/", "Set-Cookie: buvid3=abc; Path=/");
+  EXPECT_EQ(Get(Api(view)).headers.find("Set-Cookie"), std::string::npos);
+  EXPECT_NE(Get(Api("/x/player/playurl?cid=1")).headers.find("Set-Cookie: buvid3=abc; Path=/"),
+            std::string::npos);
+}
+
+TEST_F(ServiceDoubleTest, RecordsEveryRequestInOrderAndTakesRoutesOfTheTest) {
+  service_.Route(ServiceHost::Api, "/x/space/myinfo", [](const ReceivedRequest&) {
+    return testing_support::MakeResponse(200, "OK", {}, R"({"code":-101})");
+  });
+  Get(Api("/x/space/myinfo"), {"Cookie: SESSDATA=1"});
+  Get(service_.Url(ServiceHost::Web, "/video/BV1one"));
+  Get(service_.Url(ServiceHost::Image, "/nothing"));
+  const auto requests = service_.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].host, ServiceHost::Api);
+  EXPECT_EQ(requests[0].request.HeaderValue("Cookie"), "SESSDATA=1");
+  EXPECT_EQ(requests[1].host, ServiceHost::Web);
+  EXPECT_EQ(requests[1].request.target, "/video/BV1one");
+  EXPECT_EQ(requests[2].host, ServiceHost::Image);
+  EXPECT_EQ(service_.Requests(ServiceHost::Web).size(), 1u);
+
+  service_.Reset();
+  EXPECT_TRUE(service_.Requests().empty());
+  EXPECT_EQ(Get(Api("/x/space/myinfo")).status, 404);
+}
+
+} // namespace
