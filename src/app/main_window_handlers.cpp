@@ -1,5 +1,6 @@
 #include "app/main_window_handlers.h"
 
+#include "app/account_query.h"
 #include "app/app_state.h"
 #include "app/cookie_file.h"
 #include "app/main_window.h"
@@ -11,6 +12,7 @@
 #include "platform/gui/combobox_ex.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/list_view.h"
+#include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "platform/kernel/random_numbers.h"
@@ -40,6 +42,7 @@ void MainWindowCreated() {
   ComboInsertItem(Control(kQuality), "1080P", 1);
   ComboInsertItem(Control(kQuality), "720P60", 2);
   ComboInsertItem(Control(kQuality), "720P", 3);
+  StartThread(QueryAccountThread);
 }
 
 void MainWindowDestroying() { SaveSessionCookie(); }

@@ -2,47 +2,34 @@
 
 #include "platform/qrcode/qr_picture.h"
 
+#include "support/qr_reader.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
-#include <zbar.h>
 
-#include <optional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct GreyPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;
+// The picture's side in pixels and whether its top 16 rows (4 modules of 4 pixels) are white.
+struct Geometry {
+  int side = 0;
+  bool whiteTop = false;
 };
 
-std::optional<GreyPicture> ReadPng(const Bytes& bytes) {
+Geometry Measure(const Bytes& bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) return {};
   image.format = PNG_FORMAT_GRAY;
-  GreyPicture picture{static_cast<int>(image.width), static_cast<int>(image.height), {}};
-  picture.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) return {};
-  return picture;
-}
-
-// Every QR code zbar finds in the picture, as the bytes it holds.
-std::vector<std::string> Decode(const GreyPicture& picture) {
-  zbar::ImageScanner scanner;
-  scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-  scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-  // Bytes as they are, not guessed into a character set.
-  scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1);
-  zbar::Image image(picture.width, picture.height, "Y800", picture.pixels.data(),
-                    picture.pixels.size());
-  scanner.scan(image);
-  std::vector<std::string> found;
-  for (auto symbol = image.symbol_begin(); symbol != image.symbol_end(); ++symbol)
-    found.push_back(symbol->get_data());
-  return found;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return {};
+  if (image.width != image.height) return {};
+  const auto side = static_cast<int>(image.width);
+  return {side, std::all_of(pixels.begin(), pixels.begin() + side * 16,
+                            [](std::uint8_t pixel) { return pixel == 0xFF; })};
 }
 
 TEST(MakeQrCodePicture, DecodesBackToExactlyTheText) {
@@ -54,13 +41,12 @@ TEST(MakeQrCodePicture, DecodesBackToExactlyTheText) {
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 80));
     const Bytes png = MakeQrCodePicture(Text(text));
-    const auto picture = ReadPng(png);
-    ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(picture->width, picture->height);
-    // Whole modules of 4 pixels, with a white quiet zone of 4 modules all round.
-    EXPECT_EQ(picture->width % 4, 0);
-    for (int i = 0; i < picture->width * 16; ++i) EXPECT_EQ(picture->pixels[i], 0xFF) << i;
-    EXPECT_EQ(Decode(*picture), std::vector<std::string>{text});
+    // A square of whole modules of 4 pixels, with a white quiet zone of 4 modules.
+    const Geometry geometry = Measure(png);
+    EXPECT_GT(geometry.side, 0);
+    EXPECT_EQ(geometry.side % 4, 0);
+    EXPECT_TRUE(geometry.whiteTop);
+    EXPECT_EQ(testing_support::ReadQrCodes(png), std::vector<std::string>{text});
   }
 }
 

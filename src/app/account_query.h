@@ -1,0 +1,10 @@
+#pragma once
+// The account query: who the session cookie belongs to, shown in the main window's account box,
+// with the quality selector fitted to the account's membership.
+
+#include <cstdint>
+
+// The thread routine; it takes no parameter and runs QueryAccount.
+void QueryAccountThread(std::intptr_t);
+// Runs on a worker: its own, or the QR-login worker at the end of a login.
+void QueryAccount();
