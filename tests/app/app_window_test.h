@@ -22,7 +22,8 @@ template <typename Widget> Widget* Find(const char* window, const char* name) {
 void CloseWindow(const char* name);
 
 // Each test gets its own data folder (so its own cookie file) and a main window opened the way
-// the program opens it. The state of the program is emptied between tests.
+// the program opens it, with the service's hosts on the local double, emptied for the test. The
+// state of the program is emptied between tests.
 class MainWindowTest : public testing::Test {
 protected:
   void SetUp() override;
