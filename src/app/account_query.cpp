@@ -3,8 +3,10 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/settings.h"
+#include "app/video_lookup.h"
 #include "platform/gui/colour.h"
 #include "platform/gui/combobox_ex.h"
+#include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "platform/kernel/thread_stop.h"
@@ -76,4 +78,6 @@ void QueryAccount() {
     ShowMembership("大会员"_gbk, kRed);
     OfferMemberQualities();
   }
+  // The video in the input box again, now with this cookie's qualities.
+  StartThread(FetchVideoThread);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The account query: who the session cookie belongs to, shown in the main window's account box,
-// with the quality selector fitted to the account's membership.
+// with the quality selector fitted to the account's membership. An accepted cookie starts a
+// lookup of the video in the input box, whose stream addresses then come at its qualities.
 
 #include <cstdint>
 

@@ -40,6 +40,23 @@ void AppState::ClearTexts() {
   for (Text& text : texts_) Text().swap(text);
 }
 
+std::uint64_t AppState::SupersedeLookups() {
+  std::lock_guard lock(mutex_);
+  return ++lookupTurn_;
+}
+
+bool AppState::IsCurrentLookup(std::uint64_t turn) const {
+  std::lock_guard lock(mutex_);
+  return turn == lookupTurn_;
+}
+
+bool AppState::SetForLookup(std::uint64_t turn, AppText field, Text value) {
+  std::lock_guard lock(mutex_);
+  if (turn != lookupTurn_) return false;
+  texts_[static_cast<size_t>(field)] = std::move(value);
+  return true;
+}
+
 AppState& Globals() {
   static auto* state = new AppState;
   return *state;

@@ -7,6 +7,7 @@
 #include "platform/kernel/text_types.h"
 
 #include <array>
+#include <cstdint>
 #include <mutex>
 
 enum class AppText {
@@ -37,10 +38,19 @@ public:
   // Empties every text field, in the order of the enumeration.
   void ClearTexts();
 
+  // Lookups: the one that began last is the current one. Beginning one supersedes any that still
+  // runs, which from then on writes nothing. The turn and the fields share the lock, so a field
+  // set right after SupersedeLookups is never overwritten by an older lookup.
+  std::uint64_t SupersedeLookups();
+  bool IsCurrentLookup(std::uint64_t turn) const;
+  // Sets the field only while the lookup is the current one; false when it is not.
+  bool SetForLookup(std::uint64_t turn, AppText field, Text value);
+
 private:
   mutable std::mutex mutex_;
   std::array<Text, 8> texts_;
   ThreadHandle loginThread_ = 0;
+  std::uint64_t lookupTurn_ = 0;
 };
 
 // The one instance. It is never destroyed, because workers that are not waited for may still

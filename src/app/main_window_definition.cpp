@@ -116,6 +116,7 @@ std::vector<EventBinding> Bindings() {
   return {
       {kWindow, Created, MainWindowCreated},
       {kWindow, WillBeDestroyed, MainWindowDestroying},
+      {kFetchButton, Clicked, FetchButtonClicked},
       {kQuality, ItemPicked, QualityChanged},
       {kTitle, LeftButtonDown, TitleClicked},
       {kTimer, TimerElapsed, TimerTick},

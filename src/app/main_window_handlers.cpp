@@ -5,6 +5,7 @@
 #include "app/cookie_file.h"
 #include "app/main_window.h"
 #include "app/safe_file_name.h"
+#include "app/video_lookup.h"
 #include "platform/fs/file_operations.h"
 #include "platform/fs/shell_open.h"
 #include "platform/gui/clipboard.h"
@@ -47,11 +48,17 @@ void MainWindowCreated() {
 
 void MainWindowDestroying() { SaveSessionCookie(); }
 
+void FetchButtonClicked() { StartThread(FetchVideoThread); }
+
 void QualityChanged() {
   static const char* const kCodes[] = {"80", "74", "64", "112", "116", "120"};
   const int item = GetControlInt(Control(kQuality), property::kText);
+  // A lookup that still runs is superseded before the code changes, so that it cannot put the
+  // quality of its own answers in place of the one just picked.
+  Globals().SupersedeLookups();
   if (item >= 1 && item <= static_cast<int>(std::size(kCodes)))
     Globals().Set(AppText::QualityCode, kCodes[item - 1]);
+  StartThread(FetchVideoThread);
 }
 
 void TitleClicked() {

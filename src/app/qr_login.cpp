@@ -3,6 +3,7 @@
 #include "app/account_query.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/service_user_agent.h"
 #include "app/settings.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/window_runtime.h"
@@ -21,8 +22,6 @@ using namespace main_window;
 
 constexpr HttpMethod kPost = 1;
 constexpr int kPollPeriodMs = 500;
-constexpr const char* kUserAgent =
-    "User-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64; rv:46.0) Gecko/20100101 Firefox/46.0";
 
 ControlRef Control(const char* name) { return {kWindow, name}; }
 
@@ -77,7 +76,8 @@ void QrLogin() {
     if (CurrentThreadStopRequested()) return;
     // Every answer's cookie pairs are added to the session cookie, as they come.
     Text newPairs;
-    document.Parse(WinHttpApiFetch(pollAddress, kPost, postText, nullptr, &newPairs, kUserAgent));
+    document.Parse(
+        WinHttpApiFetch(pollAddress, kPost, postText, nullptr, &newPairs, kServiceUserAgent));
     if (!RunUnlessCurrentThreadStopped([&] { Globals().Append(AppText::SessionCookie, newPairs); }))
       return;
     code = document.GetText("code");

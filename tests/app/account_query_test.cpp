@@ -13,6 +13,7 @@
 #include "support/modal_answer.h"
 
 #include <QComboBox>
+#include <QTest>
 
 #include <atomic>
 #include <optional>
@@ -47,6 +48,7 @@ struct StartCase {
   std::optional<int> colour; // unset: the labels keep their colours
   std::string face;
   QStringList items;
+  bool looksUp; // a lookup of the video in the input box follows
 };
 
 void PrintTo(const StartCase& test, std::ostream* out) { *out << test.name; }
@@ -76,23 +78,33 @@ TEST_P(AccountAtStart, ShowsTheAccountAndFitsTheQualities) {
             Bytes(test.face.begin(), test.face.end()));
   EXPECT_EQ(QualityItems(), test.items);
   EXPECT_EQ(AccountRequestCookies(service_), std::vector<std::string>{test.cookie});
+  const auto looksUp = [this] {
+    const auto pages = service_.Requests(ServiceHost::Web);
+    return !pages.empty() && pages[0].target == "/video/BV1hD4y1X7Rm";
+  };
+  if (test.looksUp) {
+    EXPECT_TRUE(WaitUntil(looksUp));
+  } else {
+    QTest::qWait(200);
+    EXPECT_FALSE(looksUp());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AccountAtStart,
     testing::Values(StartCase{"Member", CookieOf(Member()), ServiceFault::None, "大会员"_gbk,
-                              "会员甲"_gbk, kRed, Member().face, kMemberItems},
+                              "会员甲"_gbk, kRed, Member().face, kMemberItems, true},
                     StartCase{"NonMember", CookieOf(NonMember()), ServiceFault::None, "非会员"_gbk,
-                              "普通乙"_gbk, kBlack, NonMember().face, kBaseItems},
+                              "普通乙"_gbk, kBlack, NonMember().face, kBaseItems, true},
                     StartCase{"NotAccepted", "SESSDATA=unknown", ServiceFault::None,
                               "点我COOKIES方式登陆"_gbk, "请检查COOKIES格式是否正确"_gbk,
-                              std::nullopt, "", kBaseItems},
+                              std::nullopt, "", kBaseItems, false},
                     StartCase{"AnswerCutOff", CookieOf(Member()), ServiceFault::CutOffBody,
                               "点我COOKIES方式登陆"_gbk, "请检查COOKIES格式是否正确"_gbk,
-                              std::nullopt, "", kBaseItems},
+                              std::nullopt, "", kBaseItems, false},
                     StartCase{"RefusedWithAPage", CookieOf(Member()), ServiceFault::HtmlErrorPage,
                               "点我COOKIES方式登陆"_gbk, "请检查COOKIES格式是否正确"_gbk,
-                              std::nullopt, "", kBaseItems}),
+                              std::nullopt, "", kBaseItems, false}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 // A member's cookie at the start, then a query for another cookie, as a typed cookie or a QR

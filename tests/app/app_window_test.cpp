@@ -5,6 +5,8 @@
 #include "app/settings.h"
 #include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
+#include "support/modal_answer.h"
+#include "support/service_double.h"
 
 #include <QApplication>
 
@@ -33,6 +35,14 @@ void MainWindowTest::SetUp() {
   Globals().ClearTexts();
   LoadStartWindow(main_window::Definition());
   ASSERT_NE(FindWindow(main_window::kWindow), nullptr);
+  // Once it has arrived, it arrives in the middle of no test.
+  if (accountQueryHeld_) {
+    ASSERT_TRUE(testing_support::WaitUntil([this] {
+      for (const auto& request : service_.Requests(testing_support::ServiceHost::Api))
+        if (request.target == "/x/space/myinfo") return true;
+      return false;
+    }));
+  }
 }
 
 void MainWindowTest::BeforeWindowOpens() {
@@ -40,6 +50,7 @@ void MainWindowTest::BeforeWindowOpens() {
   // state for tests that are not about the account.
   service_.SetFault(testing_support::ServiceHost::Api, "/x/space/myinfo",
                     testing_support::ServiceFault::NoAnswer);
+  accountQueryHeld_ = true;
 }
 
 void MainWindowTest::TearDown() {

@@ -30,11 +30,13 @@ protected:
   void SetUp() override;
   void TearDown() override;
   // Runs in the test's sandbox, with the double emptied, just before the window opens. By default
-  // the account query of the window's start gets no answer.
+  // the account query of the window's start gets no answer; SetUp then returns once it has reached
+  // the double.
   virtual void BeforeWindowOpens();
 
   std::unique_ptr<testing_support::Sandbox> sandbox_;
   testing_support::ServiceDouble& service_ = testing_support::ServiceDouble::Shared();
+  bool accountQueryHeld_ = false;
 };
 
 } // namespace app_test

@@ -31,7 +31,6 @@ protected:
   void SetUp() override {
     app_test::MainWindowTest::SetUp();
     // The query of the window's start still waits; the ones the input starts are answered.
-    WaitForTheHeldStartQuery(service_);
     service_.SetFault(ServiceHost::Api, "/x/space/myinfo", ServiceFault::None);
     service_.AddAccount(NonMember());
   }

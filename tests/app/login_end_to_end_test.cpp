@@ -3,10 +3,12 @@
 // cookie file once the window has closed. Screenshots of the account box and of the QR panel go
 // into the build folder for people to look at.
 
+#include "app/app_state.h"
 #include "app/main_window.h"
 #include "app_window_test.h"
 #include "login_test_support.h"
 #include "platform/fs/ini_file.h"
+#include "platform/gui/list_view.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "support/modal_answer.h"
@@ -32,6 +34,7 @@ protected:
   void BeforeWindowOpens() override {
     service_.AddAccount(Member());
     service_.AddAccount(QrAccount());
+    service_.AddVideo(testing_support::ExampleVideo("BV1hD4y1X7Rm", 2));
     WriteIniValue("C:/cookies.ini", "COOKIES", "1", CookieOf(Member()));
   }
 };
@@ -46,6 +49,9 @@ TEST_F(LoginEndToEnd, AMembersCookieAtTheStartThenAQrLoginThatIsSavedAtTheEnd) {
   EXPECT_EQ(GetControlBytes(MainWindowControl(kAccountFace), property::kContent),
             Bytes(face.begin(), face.end()));
   EXPECT_EQ(QualityItems().size(), 6);
+  // The accepted cookie looks the video in the input box up: its two parts and their streams.
+  EXPECT_TRUE(WaitUntil([] { return !ListGetCell(MainWindowControl(kParts), 1, 4).empty(); }));
+  EXPECT_EQ(ListGetCell(MainWindowControl(kParts), 0, 1), "第1P"_gbk);
   SaveScreenshot(app_test::Find<QWidget>(kWindow, kAccountBox), "account_box.png");
 
   Click(kLoginButton);
@@ -61,11 +67,19 @@ TEST_F(LoginEndToEnd, AMembersCookieAtTheStartThenAQrLoginThatIsSavedAtTheEnd) {
   EXPECT_EQ(shown.message, QStringLiteral("登陆成功！"));
   EXPECT_FALSE(PanelVisible());
   EXPECT_EQ(GetControlText(MainWindowControl(kAccountName), property::kText), "扫码丙"_gbk);
+  // The login's own lookup cuts the cookie back to its SESSDATA pair after each of the parts.
+  const Text session = "SESSDATA=08644b47%2C1598869197%2C8508f%2A72";
+  EXPECT_TRUE(WaitUntil([&] {
+    int plays = 0;
+    for (const auto& request : service_.Requests(testing_support::ServiceHost::Api))
+      if (request.target.starts_with("/x/player/playurl") &&
+          request.HeaderValue("Cookie").starts_with(session))
+        ++plays;
+    return plays == 2 && Globals().Get(AppText::SessionCookie) == session;
+  }));
 
   app_test::CloseWindow(kWindow);
-  EXPECT_EQ(
-      ReadIniValue("C:/cookies.ini", "COOKIES", "1", ""),
-      "SESSDATA=08644b47%2C1598869197%2C8508f%2A72; bili_jct=88e394a691661668cee019ab3ece084d");
+  EXPECT_EQ(ReadIniValue("C:/cookies.ini", "COOKIES", "1", ""), session);
   const auto mode = std::filesystem::status(sandbox_->dataDir() / "cookies.ini").permissions();
   EXPECT_EQ(mode & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

@@ -88,10 +88,6 @@ std::vector<std::string> AccountRequestCookies(const testing_support::ServiceDou
   return cookies;
 }
 
-void WaitForTheHeldStartQuery(const testing_support::ServiceDouble& service) {
-  EXPECT_TRUE(testing_support::WaitUntil([&] { return !AccountRequestCookies(service).empty(); }));
-}
-
 QStringList QualityItems() {
   auto* combo = app_test::Find<QComboBox>(main_window::kWindow, main_window::kQuality);
   QStringList items;

@@ -44,10 +44,6 @@ int PollsFor(const testing_support::ServiceDouble& service, const std::string& k
 // The account requests that reached the double, each as the Cookie line it carried ("" without).
 std::vector<std::string> AccountRequestCookies(const testing_support::ServiceDouble& service);
 
-// Waits until the account query of the window's start has reached the double, where it waits
-// for an answer that never comes; later answers then go to later queries only.
-void WaitForTheHeldStartQuery(const testing_support::ServiceDouble& service);
-
 // The texts of the quality selector's items, in order.
 QStringList QualityItems();
 

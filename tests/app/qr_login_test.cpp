@@ -84,7 +84,6 @@ TEST_F(QrLogin, AnExpiredCodeOffersARefreshThatShowsANewCode) {
 }
 
 TEST_F(QrLogin, AConfirmedLoginKeepsTheLastSessdataPairAndQueriesTheAccount) {
-  WaitForTheHeldStartQuery(service_);
   service_.SetFault(ServiceHost::Api, "/x/space/myinfo", ServiceFault::None);
   service_.AddAccount({"new", "新账户", true, ""});
   const struct {

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -227,6 +228,10 @@ void HttpTestServer::AcceptLoop() {
     if (::poll(watched, 2, -1) < 0 || (watched[1].revents & POLLIN) != 0) return;
     const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (socket < 0) continue;
+    // Heads and bodies go out in separate writes; without this each answer would wait for the
+    // peer's delayed acknowledgement.
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     std::lock_guard lock(mutex_);
     if (stopping_) {
       ::close(socket);

@@ -151,7 +151,10 @@ ServiceDouble::ServiceDouble() {
   AddBuiltInRoutes();
 }
 
-ServiceDouble::~ServiceDouble() = default;
+ServiceDouble::~ServiceDouble() {
+  // The servers stop first: their connection threads answer through the members below.
+  servers_.clear();
+}
 
 void ServiceDouble::Reset() {
   {
@@ -292,8 +295,10 @@ ServiceVideo ExampleVideo(const std::string& bvid, std::size_t partCount) {
   video.title = "示例视频 " + bvid;
   video.uploader = "示例UP主";
   video.signature = "这里是示例签名";
+  // Each video has cids of its own, as on the service.
+  const std::size_t firstCid = 10000000 + std::hash<std::string>{}(bvid) % 90000 * 1000;
   for (std::size_t i = 1; i <= partCount; ++i)
-    video.parts.push_back({std::to_string(300000 + i * 11), "第" + std::to_string(i) + "P"});
+    video.parts.push_back({std::to_string(firstCid + i), "第" + std::to_string(i) + "P"});
   const Bytes cover = sample_pictures::Encode(sample_pictures::SamplePicture(), "JPEG");
   const Bytes face = sample_pictures::Encode(sample_pictures::SamplePicture(), "PNG");
   video.cover.assign(cover.begin(), cover.end());

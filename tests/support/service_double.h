@@ -130,7 +130,8 @@ private:
   std::vector<ServiceAccount> accounts_;
 };
 
-// A video of the given number of parts with plain titles and small sample pictures.
+// A video of the given number of parts with plain titles, cids of its own and small sample
+// pictures.
 ServiceVideo ExampleVideo(const std::string& bvid, std::size_t partCount);
 
 // The value of `key` in the query of a request target; empty when it is not there.

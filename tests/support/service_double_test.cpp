@@ -60,8 +60,8 @@ class ServiceDoubleTest : public testing::Test {
 protected:
   void SetUp() override {
     service_.Reset();
-    service_.AddVideo(ExampleVideo("BV1one", 1));
-    service_.AddVideo(ExampleVideo("BV1three", 3));
+    service_.AddVideo(one_);
+    service_.AddVideo(three_);
   }
   std::string Api(const std::string& pathAndQuery) const {
     return service_.Url(ServiceHost::Api, pathAndQuery);
@@ -71,6 +71,8 @@ protected:
   }
 
   ServiceDouble& service_ = ServiceDouble::Shared();
+  const testing_support::ServiceVideo one_ = ExampleVideo("BV1one", 1);
+  const testing_support::ServiceVideo three_ = ExampleVideo("BV1three", 3);
 };
 
 TEST_F(ServiceDoubleTest, TheProgramFindsItsHostsInTheEnvironment) {
@@ -106,10 +108,11 @@ TEST_F(ServiceDoubleTest, ViewAnswersListTheParts) {
     const char* bvid;
     std::vector<std::string> pieces;
   } cases[] = {
-      {"BV1one", {R"("videos":1)", R"("title":"第1P")", R"("cid":300011,"page":1)"}},
+      {"BV1one",
+       {R"("videos":1)", R"("title":"第1P")", "\"cid\":" + one_.parts[0].cid + ",\"page\":1"}},
       {"BV1three",
-       {R"("videos":3)", R"("title":"示例视频 BV1three")", R"("cid":300033,"page":3)",
-        R"("part":"第2P")"}},
+       {R"("videos":3)", R"("title":"示例视频 BV1three")",
+        "\"cid\":" + three_.parts[2].cid + ",\"page\":3", R"("part":"第2P")"}},
       {"BV1none", {R"({"code":-404,"message":"啥都木有","ttl":1})"}},
   };
   for (const auto& test : cases) {
@@ -120,7 +123,9 @@ TEST_F(ServiceDoubleTest, ViewAnswersListTheParts) {
 }
 
 TEST_F(ServiceDoubleTest, PlayAddressesFollowTheRule) {
-  const std::string stream = service_.Url(ServiceHost::Stream, "/upgcxcode/300022/300022-1-");
+  const std::string cid = three_.parts[1].cid;
+  const std::string stream =
+      service_.Url(ServiceHost::Stream, "/upgcxcode/" + cid + "/" + cid + "-1-");
   const struct {
     const char* name;
     PlayAnswerRule rule;
@@ -130,20 +135,20 @@ TEST_F(ServiceDoubleTest, PlayAddressesFollowTheRule) {
   } cases[] = {
       {"grants what is asked",
        {},
-       "cid=300022&bvid=BV1three&qn=74",
+       "cid=" + cid + "&bvid=BV1three&qn=74",
        {R"("quality":74,"format":"mp4")", stream + "74.mp4?"},
        {}},
       {"grants its own quality and format",
        {.quality = 32, .format = "flv480"},
-       "cid=300022&bvid=BV1three&qn=80",
+       "cid=" + cid + "&bvid=BV1three&qn=80",
        {R"("quality":32,"format":"flv480")", stream + "32.flv?"},
        {}},
       {"without a quality",
        {.quality = std::nullopt, .withQuality = false},
-       "cid=300022&bvid=BV1three&qn=80",
+       "cid=" + cid + "&bvid=BV1three&qn=80",
        {R"("format":"mp4")"},
        {"quality\":8"}},
-      {"a cid of another video", {}, "cid=300022&bvid=BV1one&qn=80", {R"("code":-404)"}, {}},
+      {"a cid of another video", {}, "cid=" + cid + "&bvid=BV1one&qn=80", {R"("code":-404)"}, {}},
   };
   for (const auto& test : cases) {
     service_.SetPlayAnswerRule(test.rule);
@@ -156,9 +161,11 @@ TEST_F(ServiceDoubleTest, PlayAddressesFollowTheRule) {
 }
 
 TEST_F(ServiceDoubleTest, StreamsNeedTheWebSiteAsReferrerAndAUserAgent) {
-  const std::string url = service_.Url(ServiceHost::Stream, "/upgcxcode/300011/300011-1-80.mp4");
+  const std::string cid = one_.parts[0].cid;
+  const std::string url =
+      service_.Url(ServiceHost::Stream, "/upgcxcode/" + cid + "/" + cid + "-1-80.mp4");
   const std::string site = service_.Url(ServiceHost::Web, "");
-  const std::string bytes = ServiceDouble::StreamBytes("300011", 80, 64 * 1024);
+  const std::string bytes = ServiceDouble::StreamBytes(cid, 80, 64 * 1024);
   const struct {
     const char* name;
     std::vector<std::string> headers;
