@@ -5,7 +5,6 @@
 #include "support/qr_reader.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <string>
@@ -20,15 +19,10 @@ struct Geometry {
 };
 
 Geometry Measure(const Bytes& bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) return {};
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return {};
-  if (image.width != image.height) return {};
-  const auto side = static_cast<int>(image.width);
-  return {side, std::all_of(pixels.begin(), pixels.begin() + side * 16,
+  const auto picture = testing_support::ReadGreyPng(bytes);
+  if (!picture || picture->width != picture->height) return {};
+  const int side = picture->width;
+  return {side, std::all_of(picture->pixels.begin(), picture->pixels.begin() + side * 16,
                             [](std::uint8_t pixel) { return pixel == 0xFF; })};
 }
 
