@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app_window_test.h"
 #include "login_test_support.h"
+#include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "support/modal_answer.h"
@@ -131,6 +132,20 @@ TEST_F(QrLogin, AConfirmedLoginKeepsTheLastSessdataPairAndQueriesTheAccount) {
     service_.Reset();
     service_.AddAccount({"new", "新账户", true, ""});
   }
+}
+
+// The account query that follows a login runs on the login's own worker: while its answer is
+// awaited, the QR worker still runs.
+TEST_F(QrLogin, TheAccountQueryOfALoginRunsOnItsWorker) {
+  service_.SetLoginCookies({"SESSDATA=new"});
+  const std::size_t accountRequests = AccountRequestCookies(service_).size();
+  ShownDialog shown;
+  PressFirstButtonOfNextDialog(shown);
+  service_.SetQrLoginState(QrLoginState::Confirmed);
+  Click(kLoginButton);
+  ASSERT_TRUE(WaitUntil([&] { return AccountRequestCookies(service_).size() > accountRequests; }));
+  EXPECT_EQ(AccountRequestCookies(service_).back(), "SESSDATA=new");
+  EXPECT_TRUE(RequestThreadStop(Globals().LoginThread()));
 }
 
 TEST_F(QrLogin, ACancelHidesThePanelAtOnceAndNothingFollows) {
