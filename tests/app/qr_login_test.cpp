@@ -110,10 +110,10 @@ TEST_F(QrLogin, AConfirmedLoginKeepsTheLastSessdataPairAndQueriesTheAccount) {
     service_.SetQrLoginState(QrLoginState::Waiting);
     service_.SetLoginCookies(test.cookiesSet);
     const std::size_t accountRequests = AccountRequestCookies(service_).size();
-    ShownDialog shown;
-    PressFirstButtonOfNextDialog(shown);
     Click(kLoginButton);
     ASSERT_TRUE(WaitUntil([&] { return service_.QrPollCount() >= 1; }));
+    ShownDialog shown;
+    PressFirstButtonOfNextDialog(shown);
     service_.SetQrLoginState(QrLoginState::Confirmed);
 
     ASSERT_TRUE(WaitUntil([] { return !PanelVisible(); }));
@@ -192,7 +192,7 @@ TEST_F(QrLogin, ASecondLoginStopsTheFirstWorker) {
   const int secondPolls = PollsFor(service_, IssuedKey(service_, 1));
   QTest::qWait(kLongerThanAPoll);
   EXPECT_EQ(PollsFor(service_, IssuedKey(service_, 0)), firstPolls);
-  EXPECT_GT(PollsFor(service_, IssuedKey(service_, 1)), secondPolls);
+  EXPECT_TRUE(WaitUntil([&] { return PollsFor(service_, IssuedKey(service_, 1)) > secondPolls; }));
   EXPECT_EQ(ReadQrCodes(QrPicture()), std::vector<std::string>{service_.IssuedLoginUrls()[1]});
 
   // A cancel stops the newest, so nothing polls any more.
