@@ -1,6 +1,7 @@
 #include "platform/gui/window_runtime.h"
 
 #include "platform/gui/fatal_error_box.h"
+#include "platform/gui/gui_event_pump.h"
 #include "platform/gui/gui_thread.h"
 #include "platform/gui/runtime_window.h"
 #include "platform/gui/window_registry.h"
@@ -54,6 +55,7 @@ void RuntimeStartup() {
     new QApplication(argc, argv);
   }
   InstallFatalErrorBox();
+  PumpGuiEventsWhileWaitingForMessages();
   QApplication::setQuitOnLastWindowClosed(false);
   QFont font = QApplication::font();
   font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
