@@ -1,8 +1,8 @@
 #include "app/app_state.h"
-#include "app/delay_state.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
 #include "app_window_test.h"
+#include "engine/delay_state.h"
 #include "platform/gui/window_runtime.h"
 
 #include <QTimer>

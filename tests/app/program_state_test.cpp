@@ -1,6 +1,6 @@
 #include "app/app_state.h"
-#include "app/delay_state.h"
 #include "app/program_start.h"
+#include "engine/delay_state.h"
 
 #include <gtest/gtest.h>
 

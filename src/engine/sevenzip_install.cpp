@@ -1,0 +1,13 @@
+#include "engine/sevenzip_install.h"
+
+#include "embedded/SevenZipLibraryImage.h"
+#include "platform/dll/dll_load_folder.h"
+#include "platform/fs/file_operations.h"
+#include "platform/fs/special_folders.h"
+
+std::int32_t InstallSevenZipDll() {
+  const Text temporaryFolder = GetSpecialFolder(SPECIAL_FOLDER_TEMP);
+  SetDllLoadFolder(temporaryFolder);
+  WriteBytesToFile(temporaryFolder + "7-zip32.dll", SevenZipLibraryImage());
+  return 0;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The archive library travels inside the program and is written out at every start.
+
+#include <cstdint>
+
+// Makes the temporary folder the DLL load folder and writes the library image there as
+// "7-zip32.dll", replacing what was there; a failed write is not reported, and a running program
+// that has the old file loaded keeps it. Gives 0.
+std::int32_t InstallSevenZipDll();
