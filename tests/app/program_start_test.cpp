@@ -27,10 +27,12 @@ TEST(ProgramStart, RunsUntilTheWindowClosesThenTheEndRoutine) {
       {
         RuntimeStartup();
         std::atexit(ReportEndState);
-        QTimer::singleShot(100, [] {
-          std::fprintf(stderr, "[running: quality %s, delay state %s]\n",
+        QTimer::singleShot(100, [&sandbox] {
+          std::fprintf(stderr, "[running: quality %s, delay state %s, archive library %s]\n",
                        Globals().Get(AppText::QualityCode).c_str(),
-                       DelayState != nullptr ? "made" : "missing");
+                       DelayState != nullptr ? "made" : "missing",
+                       std::filesystem::exists(sandbox.tempDir() / "7-zip32.dll") ? "written"
+                                                                                  : "missing");
           app_test::CloseWindow(main_window::kWindow);
         });
         const int result = ProgramStart();
@@ -40,7 +42,7 @@ TEST(ProgramStart, RunsUntilTheWindowClosesThenTheEndRoutine) {
         std::exit(0);
       },
       testing::ExitedWithCode(0),
-      "\\[running: quality 80, delay state made\\]\n"
+      "\\[running: quality 80, delay state made, archive library written\\]\n"
       "\\[returned 0, cookie file written\\]\n"
       "\\[end: delay state freed, cookie \"\"\\]");
 }

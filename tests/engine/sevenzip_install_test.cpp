@@ -1,0 +1,70 @@
+// InstallSevenZipDll writes the library the program carries into the temporary folder and looks
+// for outside libraries there first; a second program writing it leaves a first one's loaded copy
+// alone.
+
+#include "engine/archive_extraction.h"
+#include "engine/sevenzip_install.h"
+#include "platform/dll/dll_load_folder.h"
+#include "platform/fs/path_mapping.h"
+#include "platform/fs/special_folders.h"
+#include "support/archive_tool.h"
+#include "support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadTestFile;
+using testing_support::WriteTestFile;
+
+TEST(InstallSevenZipDll, WritesTheBuiltLibraryIntoTheTemporaryFolder) {
+  testing_support::Sandbox sandbox;
+  const fs::path installed = sandbox.tempDir() / "7-zip32.dll";
+  WriteTestFile(installed, "an older library");
+  EXPECT_EQ(InstallSevenZipDll(), 0);
+  EXPECT_EQ(ReadTestFile(installed), ReadTestFile(SEVENZIP_LIBRARY_FILE));
+  EXPECT_EQ(GetDllLoadFolder(), GetSpecialFolder(SPECIAL_FOLDER_TEMP));
+}
+
+TEST(InstallSevenZipDll, ASecondProgramLeavesTheLoadedLibraryAlone) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  testing_support::Sandbox sandbox;
+  const fs::path installed = sandbox.tempDir() / "7-zip32.dll";
+  InstallSevenZipDll();
+  // Loads the library, as the first extraction of a running program does.
+  WriteTestFile(sandbox.root() / "in" / "a.txt", "text");
+  ASSERT_TRUE(
+      testing_support::RunArchiveTool(sandbox.root() / "in", {"a", "-bd", "../a.7z", "a.txt"}));
+  const Text archive = ToWindowsPath(sandbox.root() / "a.7z");
+  ASSERT_TRUE(SevenZipExtract(archive, ToWindowsPath(sandbox.root() / "first")));
+
+  const int loaded = open(installed.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(loaded, 0);
+  EXPECT_EXIT(
+      {
+        InstallSevenZipDll();
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "")
+      << "a second program starts";
+
+  struct stat before {};
+  struct stat after {};
+  ASSERT_EQ(fstat(loaded, &before), 0);
+  ASSERT_EQ(stat(installed.c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino) << "the new file took the name; the old was not rewritten";
+  EXPECT_EQ(ReadTestFile(installed), ReadTestFile(SEVENZIP_LIBRARY_FILE));
+  std::string loadedBytes(static_cast<std::size_t>(before.st_size), '\0');
+  EXPECT_EQ(pread(loaded, loadedBytes.data(), loadedBytes.size(), 0), before.st_size);
+  EXPECT_EQ(loadedBytes, ReadTestFile(SEVENZIP_LIBRARY_FILE)) << "the loaded copy is whole";
+  close(loaded);
+  EXPECT_TRUE(SevenZipExtract(archive, ToWindowsPath(sandbox.root() / "second")))
+      << "the first program goes on extracting";
+}
+
+} // namespace
