@@ -35,16 +35,9 @@ std::vector<Piece> SplitPieces(std::string_view line) {
   return pieces;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ToAsciiLower(a[i]) != ToAsciiLower(b[i])) return false;
-  return true;
-}
-
 // Takes in a switch; false for one the library does not know.
 bool TakeSwitch(std::string_view piece, ExtractCommand& command) {
-  if (EqualsIgnoringCase(piece, "-hide") || EqualsIgnoringCase(piece, "-y")) return true;
+  if (EqualsIgnoringAsciiCase(piece, "-hide") || EqualsIgnoringAsciiCase(piece, "-y")) return true;
   if (piece.size() >= 2 && ToAsciiLower(piece[1]) == 'p') {
     command.password = Text(piece.substr(2));
     return true;
@@ -59,8 +52,8 @@ std::optional<ExtractCommand> ParseExtractCommand(const char* commandLine) {
   const std::vector<Piece> pieces = SplitPieces(commandLine);
   if (pieces.empty()) return std::nullopt;
   ExtractCommand command;
-  if (EqualsIgnoringCase(pieces[0].text, "e")) command.flat = true;
-  else if (!EqualsIgnoringCase(pieces[0].text, "x")) return std::nullopt;
+  if (EqualsIgnoringAsciiCase(pieces[0].text, "e")) command.flat = true;
+  else if (!EqualsIgnoringAsciiCase(pieces[0].text, "x")) return std::nullopt;
 
   bool haveArchive = false;
   bool allEntries = false;
