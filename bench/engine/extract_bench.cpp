@@ -47,9 +47,9 @@ struct Run {
 // Text-like content: words from a small vocabulary with random numbers between them, so that
 // LZMA2 has real work to do (about 3:1) instead of storing incompressible blocks.
 void WriteSampleFile(const fs::path& file, unsigned seed) {
-  static const char* const kWords[] = {"archive", "library", "extract", "folder", "progress",
+  static const char* const kWords[] = {"archive", "library", "extract", "folder",  "progress",
                                        "record",  "engine",  "thread",  "message", "delay",
-                                       "中文",     "下载",     "文件",     "目录",      "进度"};
+                                       "中文",    "下载",    "文件",    "目录",    "进度"};
   std::mt19937 generator(seed);
   std::string content;
   content.reserve(kFileSize + 64);
@@ -118,10 +118,13 @@ Run Finish(pid_t child, Clock::time_point start) {
 
 Run ExtractWith7zz(const fs::path& archive, const fs::path& folder) {
   const std::string output = "-o" + folder.string();
-  std::vector<char*> argv{const_cast<char*>("7zz"), const_cast<char*>("x"),
-                          const_cast<char*>("-bd"), const_cast<char*>("-y"),
+  std::vector<char*> argv{const_cast<char*>("7zz"),
+                          const_cast<char*>("x"),
+                          const_cast<char*>("-bd"),
+                          const_cast<char*>("-y"),
                           const_cast<char*>(output.c_str()),
-                          const_cast<char*>(archive.c_str()), nullptr};
+                          const_cast<char*>(archive.c_str()),
+                          nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
