@@ -1,8 +1,10 @@
 # `make run` and `make test` do all set-up on a fresh Debian 12 machine.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Seconds that `make fuzz` runs each fuzz target.
+FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench format clean
+.PHONY: run test bench fuzz format clean
 
 run:
 	scripts/install-deps.sh run
@@ -22,6 +24,14 @@ bench:
 	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	scripts/run-benchmarks.sh $(BUILD)/bench
+
+# libFuzzer needs clang; the fuzz build is its own, beside the test build.
+fuzz:
+	scripts/install-deps.sh fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS -DORVANE_FUZZ=ON -DORVANE_SANITIZE=ON
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzz_targets
+	scripts/run-fuzz.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -3,6 +3,7 @@
 # so a second run does not touch apt at all.
 #   scripts/install-deps.sh run    what building and running the program needs
 #   scripts/install-deps.sh test   the above, plus what the tests and benchmarks need
+#   scripts/install-deps.sh fuzz   the above, plus clang and libFuzzer for the fuzz targets
 set -euo pipefail
 
 run_packages=(
@@ -18,11 +19,13 @@ test_packages=(
   libcpp-httplib-dev openssl tinyproxy nginx-light curl clang-format
   xvfb libxcb1-dev
 )
+fuzz_packages=(clang libclang-rt-14-dev)
 
 case "${1:-run}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  fuzz) wanted=("${run_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}") ;;
+  *) echo "usage: $0 run|test|fuzz" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -42,11 +42,14 @@ public:
 
 private:
   ObjectRef Item(std::int32_t match);
-  std::int32_t FindInSubject(const Text& text, const ObjectRef& match);
+  std::int32_t FindInSubject(const Variant& text, const ObjectRef& match);
 
   ObjectRef RegExpObject;
   ObjectRef Matches;
   Variant Subject;
+  // The subject's bytes as given: a character that has no Unicode counterpart (the GBK
+  // user-defined areas) comes back from Subject as a one-byte "?", so positions are counted here.
+  Text subjectBytes_;
   // Whether this matcher still has its COM initialisation to undo; a moved-from one has not.
   bool initialized_ = true;
 };

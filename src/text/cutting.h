@@ -8,7 +8,8 @@
 
 // What follows the last occurrence of `marker` that lies wholly inside the first
 // length - startOffset bytes (startOffset >= 0), or the first one at byte -startOffset or later
-// (startOffset < 0). An empty marker gives the whole text.
+// (startOffset < 0). An empty marker gives the whole text when the part searched holds at least
+// one byte, and the empty text when it holds none.
 Text TextRightOfLast(const Text& text, const Text& marker, int startOffset = 0,
                      bool ignoreCase = false);
 

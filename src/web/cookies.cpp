@@ -1,6 +1,7 @@
 #include "web/cookies.h"
 
 #include "text/characters.h"
+#include "text/comparison.h"
 #include "text/cutting.h"
 #include "text/replacing.h"
 #include "text/search.h"
@@ -30,9 +31,11 @@ void Tidy(CookieText& cookies) {
 void CollectSetCookies(const Text& rawHeaders, CookieText& cookies, CookieCollection mode) {
   if (mode == CookieCollection::Reset) cookies.clear();
   for (const Text& line : SplitText(rawHeaders, "\r\n")) {
-    if (TextLeftOf(line, ": ") != "Set-Cookie") continue;
+    // Header names carry no letter case, and servers behind HTTP/2 front ends send them in lower
+    // case.
+    if (CompareText(TextLeftOf(line, ": "), "Set-Cookie", false) != 0) continue;
     const Text pair = FindText(line, ";") != -1
-                          ? TrimSpaces(TextBetween(line, "Set-Cookie:", ";"))
+                          ? TrimSpaces(TextBetween(line, "Set-Cookie:", ";", 0, true))
                           : TrimSpaces(ReplaceText(line, "Set-Cookie:", {}, 1, {}, false));
     cookies += pair + kPairSeparator;
   }

@@ -6,9 +6,9 @@
 enum class CookieCollection { Reset, Append };
 enum class DuplicateItems { BySeparator, ByCharacter };
 
-// Adds the first pair of each line named exactly "Set-Cookie" (followed by ": ") to `cookies`,
-// each followed by "; ", and removes a "; " that then ends the text. Reset empties `cookies`
-// first; Append adds directly behind what it holds, with no separator put in between.
+// Adds the first pair of each line named "Set-Cookie" in any letter case (followed by ": ") to
+// `cookies`, each followed by "; ", and removes a "; " that then ends the text. Reset empties
+// `cookies` first; Append adds directly behind what it holds, with no separator put in between.
 void CollectSetCookies(const Text& rawHeaders, CookieText& cookies, CookieCollection mode);
 
 // The pairs of `newer` followed by the pairs of `older` whose name no pair before them has,

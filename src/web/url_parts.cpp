@@ -9,6 +9,10 @@
 #include "text/splitting.h"
 #include "text/value_text.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 Text OrdinaryHost(Text v, bool mainDomain) {
@@ -26,20 +30,41 @@ Text OrdinaryHost(Text v, bool mainDomain) {
   return v;
 }
 
-// The position of the last "." lying wholly before `position`; -1 stays -1.
-int LastDotBefore(const Text& v, int position) {
-  return position == -1 ? -1 : FindTextReverse(v, ".", position);
+// The positions of the dots of `v` that stand as characters of their own, in ascending order,
+// read off the labels of one split.
+std::vector<int> DotPositions(const Text& v) {
+  const TextArray labels = SplitText(v, ".");
+  std::vector<int> dots;
+  int position = 0;
+  for (std::size_t i = 0; i + 1 < labels.size(); ++i) {
+    position += TextLength(labels[i]) + 1;
+    dots.push_back(position);
+  }
+  // A dot that ends the text leaves no empty label behind it.
+  if (!labels.empty() && position + TextLength(labels.back()) < TextLength(v))
+    dots.push_back(TextLength(v));
+  return dots;
+}
+
+// Where `steps` steps of "the last dot lying before the position" lead from the end of `v`: its
+// length after none, -1 once no dot is left. Counted through the list of dots, so that neither a
+// huge count nor a host of many dots costs more than one pass over the text.
+int DotStepsBack(const std::vector<int>& dots, int length, std::int64_t steps) {
+  if (steps <= 0) return length;
+  const auto before = std::lower_bound(dots.begin(), dots.end(), length) - dots.begin();
+  return steps > before ? -1 : dots[static_cast<std::size_t>(before - steps)];
 }
 
 Text DomainHost(Text v, bool mainDomain, std::int32_t labelCount) {
   v = ReplaceText(ReplaceText(v, "http://"), "https://");
   if (const int slash = FindText(v, "/"); slash != -1) v = TextLeft(v, slash - 1);
-  int b = TextLength(v);
-  for (std::int32_t i = 0; i < labelCount; ++i) b = LastDotBefore(v, b);
-  const int c = LastDotBefore(v, b);
+  const std::vector<int> dots = DotPositions(v);
+  const int length = TextLength(v);
+  const std::int64_t count = std::max<std::int64_t>(labelCount, 0);
+  const int c = DotStepsBack(dots, length, count + 1);
   const auto behind = [&v](int position) { return TextMid(v, position + 1, TextLength(v)); };
   if (mainDomain) return c == -1 ? v : behind(c);
-  if (const int d = LastDotBefore(v, c); c != -1 && d != -1) return behind(d);
+  if (const int d = DotStepsBack(dots, length, count + 2); c != -1 && d != -1) return behind(d);
   return v;
 }
 

@@ -29,7 +29,9 @@ constexpr std::array<DefaultLine, 6> kDefaultLines = {{
 
 Text WinHttpHeaderText(const HeaderBlock& block, const CookieText& cookie, HttpMethod method,
                        bool completeHeaders, bool normalizeNames) {
-  Text text = block.empty() ? Text() : block + "\r\n";
+  // A text ends at its first zero byte: lines added behind one would be lost to every reader.
+  const Text given(TextContent(block));
+  Text text = given.empty() ? Text() : given + "\r\n";
   if (completeHeaders) {
     for (const DefaultLine& line : kDefaultLines) {
       if (line.postOnly && ClampHttpMethod(method) != 1) continue;

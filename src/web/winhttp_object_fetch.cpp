@@ -79,7 +79,8 @@ Bytes WinHttpObjectFetch(const Text& url, HttpMethod method, const Text& postTex
   }
   // Certificate errors are not ignored: the object's certificate-error option is not set.
 
-  Text headers = headerBlock;
+  // A text ends at its first zero byte: lines added behind one would never be set.
+  Text headers(TextContent(headerBlock));
   if (completeHeaders) CompleteHeaders(headers, url, method);
   if (normalizeNames) headers = NormalizeHeaderBlock(headers);
 

@@ -41,7 +41,9 @@ Bytes WinInetFetch(const Text& url, HttpMethod method, const Text& postText, Coo
                    CookieText* cookiesOut, const HeaderBlock& headerBlock, Text* rawHeadersOut,
                    bool noRedirect, const Bytes& postBytes, const Text& proxy, bool mergeCookies,
                    bool completeHeaders, bool normalizeNames) {
-  HeaderBlock headers = normalizeNames ? NormalizeHeaderBlock(headerBlock) : headerBlock;
+  // A text ends at its first zero byte: lines added behind one would never be sent.
+  HeaderBlock headers =
+      normalizeNames ? NormalizeHeaderBlock(headerBlock) : HeaderBlock(TextContent(headerBlock));
   method = ClampHttpMethod(method);
   const bool secure = ToLowerCase(TextLeft(url, 8)) == "https://";
   const Text agent = UserAgent(headers);

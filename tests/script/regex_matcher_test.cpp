@@ -90,6 +90,17 @@ TEST(RegexMatcher, PositionsAreByteOffsetsInTheSubject) {
       {"ignoring case", "B", "中b"_gbk, 1, 0, "b", 2},
       {"group", "(\\d+)-(\\d+)", "中1-2"_gbk, 1, 2, "2", 4},
       {"group text first seen in the match", "1(\\d)", "x11", 1, 1, "1", 1},
+      // A user-defined GBK character comes back from the engine as a one-byte "?".
+      {"after a user-defined character", "abc",
+       "\xAA\xA1"
+       "abc",
+       1, 0, "abc", 2},
+      {"user-defined character in the match", ".b",
+       "x\xAA\xA1"
+       "b",
+       1, 0, "?b", 1},
+      {"group after user-defined characters", "x(c)", "\xAA\xA1\xFE\xFE中xc"_gbk, 1, 1, "c", 7},
+      {"group that took no part is found at the start", "a(z)?", "中a"_gbk, 1, 1, "", 0},
       {"no such match", "b", "abc", 2, 0, "", -2},
       {"no such group", "(b)", "abc", 1, 2, "", -2},
       {"match zero", "b", "abc", 0, 0, "", -2},

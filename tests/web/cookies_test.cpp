@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(CollectSetCookies, TakesTheFirstPairOfEachExactSetCookieLine) {
+TEST(CollectSetCookies, TakesTheFirstPairOfEachSetCookieLineInAnyLetterCase) {
   const Text headers = "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Path=/\r\nset-cookie: b=2\r\n"
                        "Set-Cookie: c=3\r\n\r\n";
   const struct {
@@ -14,12 +14,17 @@ TEST(CollectSetCookies, TakesTheFirstPairOfEachExactSetCookieLine) {
     const char* before;
     const char* after;
   } cases[] = {
-      {"reset", headers, CookieCollection::Reset, "old=1", "a=1; c=3"},
-      {"append directly", headers, CookieCollection::Append, "old=1", "old=1a=1; c=3"},
+      {"reset", headers, CookieCollection::Reset, "old=1", "a=1; b=2; c=3"},
+      {"append directly", headers, CookieCollection::Append, "old=1", "old=1a=1; b=2; c=3"},
       {"none, reset", "HTTP/1.1 200 OK\r\n\r\n", CookieCollection::Reset, "x=1", ""},
       {"none, append", "HTTP/1.1 200 OK\r\n\r\n", CookieCollection::Append, "x=1; ", "x=1"},
       {"no blank after the colon", "Set-Cookie:a=1\r\n", CookieCollection::Reset, "", ""},
-      {"upper case", "SET-COOKIE: a=1\r\n", CookieCollection::Reset, "", ""},
+      {"upper case", "SET-COOKIE: a=1\r\n", CookieCollection::Reset, "", "a=1"},
+      {"lower case with attributes, as a login answer sends them",
+       "HTTP/1.1 200 OK\r\nset-cookie: SESSDATA=d%2C1%2Cf3; Path=/; HttpOnly; Secure\r\n"
+       "x-set-cookie: no=1\r\nset-cookie: bili_jct=d1; Path=/\r\n\r\n",
+       CookieCollection::Reset, "", "SESSDATA=d%2C1%2Cf3; bili_jct=d1"},
+      {"mixed case", "sEt-CoOkIe: a=1; x\r\n", CookieCollection::Reset, "", "a=1"},
       {"empty pair counts", "Set-Cookie: ;x\r\nSet-Cookie: b=2\r\n", CookieCollection::Reset, "",
        "; b=2"},
       {"attributes only after the first ;", "Set-Cookie:  s = v ; HttpOnly; Secure\r\n",

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 namespace {
 
 TEST(UrlHostPortPath, TakeTheUrlApartAsTheWinInetClientDoes) {
@@ -49,10 +52,37 @@ TEST(UrlHost, MainDomainAndDomainMode) {
       {"https://a.b.c.d:81/p", false, 0, "c.d"},
       {"http://a.b/p", false, 5, "a.b"},
       {"http://a.b/p", true, 5, "a.b"},
+      {"a.b.c.d", true, INT_MAX, "a.b.c.d"},
+      {"a.b.c.d", false, INT_MAX, "a.b.c.d"},
+      {"a.b.c.d", true, -3, "d"},
+      {"a.b.c.d.", true, 0, "d."},
+      {"a.b.c.d.", false, 0, "c.d."},
+      // The second byte of the first character is a dot, which does not count.
+      {"\x81.x.y", true, 0, "y"},
+      {"\x81.x.y", false, 0, "\x81.x.y"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(UrlHost(c.url, c.mainDomain, false, c.labelCount), c.host)
         << c.url << " " << c.mainDomain << " " << c.labelCount.value_or(-1);
+}
+
+// A host of many labels with a count near any of its ends, or a huge count, takes one pass.
+TEST(UrlHost, DomainModeOverAHostOfManyLabels) {
+  Text host = "a";
+  for (int i = 1; i < 20000; ++i) host += "." + std::to_string(i);
+  const struct {
+    std::int32_t labelCount;
+    bool mainDomain;
+    Text expected;
+  } cases[] = {
+      {1, true, "19998.19999"}, {1, false, "19997.19998.19999"},
+      {19999, true, host},      {19998, true, host.substr(2)},
+      {19998, false, host},     {19997, false, host.substr(2)},
+      {INT_MAX, true, host},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UrlHost(host, c.mainDomain, false, c.labelCount), c.expected)
+        << c.labelCount << " " << c.mainDomain;
 }
 
 } // namespace

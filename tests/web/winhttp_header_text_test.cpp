@@ -50,6 +50,9 @@ TEST(WinHttpHeaderText, CompletesNormalisesAndAddsTheCookie) {
       {"cookie with its own name", "A: 1", "COOKIE: a=1", 0, false, true,
        "A: 1\r\nCOOKIE: a=1\r\n"},
       {"nothing at all", "", "", 0, false, true, ""},
+      {"defaults and cookie not lost behind a zero byte", Text("A: 1\0B: 2", 9), "a=1", 0, true,
+       true, Join({"A: 1", kAgent, kAccept, kEncoding, kLanguage, kCache}) + "\r\nCookie: a=1\r\n"},
+      {"block that begins with a zero byte", Text("\0B: 2", 5), "", 0, false, false, ""},
       {"not normalised keeps its line ends", "a: 1", "", 0, false, false, "a: 1\r\n"},
   };
   for (const auto& c : cases)

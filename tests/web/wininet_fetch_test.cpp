@@ -78,6 +78,13 @@ TEST(WinInetFetch, CompletesAndSendsTheHeaders) {
        "cookie: a=1",
        {host, kDefaultAgent, "Cookie: cookie: a=1"}},
       {"given but empty cookie", "", false, true, "", {host, kDefaultAgent}},
+      {"block ends at a zero byte",
+       Text("A: 1\0B: 2", 9),
+       true,
+       false,
+       "a=1",
+       {host, kDefaultAgent, "A: 1", "Accept: */*", referer, "Accept-Language: zh-cn",
+        "Cookie: a=1"}},
   };
   for (const auto& c : cases) {
     CookieText cookie = c.cookie != nullptr ? c.cookie : "";
@@ -131,9 +138,10 @@ TEST(WinInetFetch, CollectsAndMergesTheResponseCookies) {
     const char* cookieAfter;
     const char* cookiesOut;
   } cases[] = {
-      {"/set", "SESSDATA=s; bili=1; old=1", true, "bili=2; SESSDATA=s", "bili=2; SESSDATA=s"},
-      {"/set", "SESSDATA=s", false, "SESSDATA=s", "bili=2; old=deleted"},
-      {"/set", nullptr, true, "", "bili=2; old=deleted"},
+      {"/set", "SESSDATA=s; bili=1; old=1", true, "bili=2; lower=1; SESSDATA=s",
+       "bili=2; lower=1; SESSDATA=s"},
+      {"/set", "SESSDATA=s", false, "SESSDATA=s", "bili=2; lower=1; old=deleted"},
+      {"/set", nullptr, true, "", "bili=2; lower=1; old=deleted"},
       {"/none", "a=1; a=2; a=1", true, "a=1", "a=1"},
       {"/none", "", true, "", ""},
   };

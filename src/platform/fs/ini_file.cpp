@@ -155,6 +155,27 @@ bool IsWritableName(std::string_view name) {
   return !name.empty() && Trim(name).size() == name.size() && !HasLineBreak(name);
 }
 
+// Whether the last byte is a lead byte with nothing behind it: written between brackets, it would
+// take the closing "]" as the second byte of its character.
+bool EndsInLoneLeadByte(std::string_view name) {
+  std::size_t i = 0;
+  while (i < name.size()) i += IsLeadByte(name[i]) ? 2 : 1;
+  return i > name.size();
+}
+
+bool IsWritableSection(std::string_view name) {
+  return IsWritableName(name) && FindCharacter(name, ']') == std::string_view::npos &&
+         !EndsInLoneLeadByte(name);
+}
+
+bool IsWritableKey(std::string_view name) {
+  return IsWritableName(name) && name.find('=') == std::string_view::npos && name.front() != '[';
+}
+
+bool IsWritableValue(std::string_view value) {
+  return value.size() < INI_VALUE_BUFFER_SIZE && !HasLineBreak(value);
+}
+
 std::string EncodeValue(std::string_view value) {
   const bool blankEdged = !value.empty() && (kBlanks.find(value.front()) != std::string::npos ||
                                              kBlanks.find(value.back()) != std::string::npos);
@@ -228,9 +249,7 @@ bool WriteIniValue(const Text& file, const Text& section, const Text& key, const
   const std::string_view sectionName = TextContent(section);
   const std::string_view keyName = TextContent(key);
   const std::string_view valueText = TextContent(value);
-  if (!IsWritableName(sectionName) || FindCharacter(sectionName, ']') != std::string_view::npos ||
-      !IsWritableName(keyName) || keyName.find('=') != std::string_view::npos ||
-      keyName.front() == '[' || HasLineBreak(valueText))
+  if (!IsWritableSection(sectionName) || !IsWritableKey(keyName) || !IsWritableValue(valueText))
     return false;
   const auto path = MapWindowsPath(file);
   if (!path) return false;

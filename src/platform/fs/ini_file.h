@@ -21,5 +21,6 @@ constexpr int INI_VALUE_BUFFER_SIZE = 10240;
 // that it reads back unchanged. The file is replaced at once or not at all; a new one on drive C:
 // gets mode 0600. False, with the file untouched, when the path does not map, the file is
 // read-only or not an INI file, or a name or the value could not be read back as written: an empty
-// or blank-edged name, a line break anywhere, "=" or a leading "[" in the key, "]" in the section.
+// or blank-edged name, a line break anywhere, "=" or a leading "[" in the key, "]" or a final lone
+// GBK lead byte in the section, a value longer than the read buffer holds (10,239 bytes).
 bool WriteIniValue(const Text& file, const Text& section, const Text& key, const Text& value);

@@ -112,7 +112,7 @@ template <typename Sink> void DecodeGbk(const std::uint8_t* in, size_t length, S
       ++i;
       continue;
     }
-    if (gbk::IsLeadByte(byte) && i + 1 < length && gbk::IsTrailByte(in[i + 1])) {
+    if (gbk::CharacterLength(in + i, length - i) == 2) {
       // A pair that the table does not map (the user-defined areas) is still one character:
       // decoding its second byte on its own could swallow the lead byte of the next one.
       const char16_t unit = tables.doubleByte[byte << 8 | in[i + 1]];

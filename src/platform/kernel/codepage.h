@@ -4,9 +4,10 @@
 // mapping), 0 (the ANSI code page, which is 936 here) and 65001 (UTF-8).
 //
 // A source length of -1 reads up to and including the terminating zero, which then counts in the
-// result. A destination size of 0 asks for the size needed. A destination that is too small gets
-// nothing written, the result is 0 and the last error ERROR_INSUFFICIENT_BUFFER. Invalid input
-// bytes become U+FFFD; characters that the target code page lacks become "?".
+// result. A destination size of 0 asks for the size needed. A destination that is too small is
+// filled with the first units of the result up to its size, never past it, and that partial text
+// may end inside a character; the result is 0 and the last error ERROR_INSUFFICIENT_BUFFER.
+// Invalid input bytes become U+FFFD; characters that the target code page lacks become "?".
 
 #include "platform/kernel/windows_types.h"
 

@@ -2,6 +2,7 @@
 // Lookup tables for code page 936, built once from glibc's iconv "CP936" so that conversions
 // keep its mapping exactly but run at table speed.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gbk {
@@ -15,6 +16,13 @@ struct Tables {
 
 inline bool IsLeadByte(std::uint8_t byte) { return byte >= 0x81 && byte <= 0xFE; }
 inline bool IsTrailByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
+
+// The bytes of the character that starts `bytes` (of which `available` are there, at least one):
+// a lead byte with a trail byte behind it makes one character, whether the table maps the pair or
+// not; any other byte stands alone. Each character decodes to one UTF-16 unit.
+inline std::size_t CharacterLength(const std::uint8_t* bytes, std::size_t available) {
+  return IsLeadByte(bytes[0]) && available > 1 && IsTrailByte(bytes[1]) ? 2 : 1;
+}
 
 const Tables& GetTables();
 

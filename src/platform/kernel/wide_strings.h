@@ -5,11 +5,16 @@
 
 #include "platform/kernel/codepage.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 [[nodiscard]] std::u16string MultiByteToUtf16String(std::string_view bytes, UINT codePage);
 [[nodiscard]] std::string Utf16ToMultiByteString(std::u16string_view text, UINT codePage);
+
+// How many bytes at the start of GBK text decode to its first `units` UTF-16 units; all of them
+// when it decodes to fewer.
+[[nodiscard]] std::size_t GbkBytesOfUnits(std::string_view bytes, std::size_t units);
 
 inline std::string Utf16ToUtf8(std::u16string_view text) {
   return Utf16ToMultiByteString(text, CP_UTF8);

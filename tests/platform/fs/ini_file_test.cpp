@@ -115,6 +115,28 @@ TEST(WriteIniValue, ValuesReadBackUnchanged) {
   }
 }
 
+// A name written twice is found again the second time, so its section is not added again.
+TEST(WriteIniValue, SectionNamesReadBackUnchanged) {
+  testing_support::Sandbox sandbox;
+  const struct {
+    const char* name;
+    Text section;
+  } cases[] = {
+      {"gbk", "中文"_gbk},
+      {"second byte is a closing bracket", "A\x81]B"},
+      {"lead byte followed by a lead byte", "\x81\x81"},
+      {"lead byte followed by a blank", "\x81 x"},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = sandbox.dataDir() / "sections.ini";
+    fs::remove(file);
+    ASSERT_TRUE(WriteIniValue("C:/sections.ini", c.section, "1", "first")) << c.name;
+    ASSERT_TRUE(WriteIniValue("C:/sections.ini", c.section, "1", "second")) << c.name;
+    EXPECT_EQ(ReadIniValue("C:/sections.ini", c.section, "1", "default"), "second") << c.name;
+    EXPECT_EQ(ReadFile(file), "[" + c.section + "]\r\n1=second\r\n") << c.name;
+  }
+}
+
 TEST(WriteIniValue, CreatesAPrivateFile) {
   testing_support::Sandbox sandbox;
   ASSERT_TRUE(WriteIniValue("C:/cookies.ini", "COOKIES", "1", kCookie));
@@ -171,6 +193,11 @@ TEST(WriteIniValue, RefusesWhatWouldNotReadBack) {
       {"empty key", "C:/cookies.ini", "COOKIES", "", "v"},
       {"blank-edged key", "C:/cookies.ini", "COOKIES", " 1", "v"},
       {"closing bracket in the section", "C:/cookies.ini", "A]B", "1", "v"},
+      // Written as "[\x81]", the lead byte would take the "]" as its second byte.
+      {"lone lead byte ending the section", "C:/cookies.ini", "\x81", "1", "v"},
+      {"lone lead byte after a character", "C:/cookies.ini", "\xD6\xD0\x81", "1", "v"},
+      {"value longer than the read buffer holds", "C:/cookies.ini", "COOKIES", "1",
+       std::string(10240, 'x')},
       {"empty section", "C:/cookies.ini", "", "1", "v"},
       {"line break in the section", "C:/cookies.ini", "A\nB", "1", "v"},
       {"path out of drive c", "C:\\..\\cookies.ini", "COOKIES", "1", "v"},

@@ -101,10 +101,11 @@ TEST(MultiByteToWideChar, SizeQueryExactBufferAndOneTooShort) {
   EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
   EXPECT_EQ(std::u16string(buffer.data(), 4), std::u16string(u"\u4E2Dx\0#", 4));
 
+  // One unit too short: the units that fit are written, and nothing past the given size.
   buffer.fill(u'#');
   EXPECT_EQ(MultiByteToWideChar(936, 0, source, -1, buffer.data(), 2), 0);
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-  EXPECT_EQ(buffer[2], u'#') << "wrote past the given size";
+  EXPECT_EQ(std::u16string(buffer.data(), 3), u"\u4E2Dx#");
 }
 
 TEST(WideCharToMultiByte, SizeQueryExactBufferAndOneTooShort) {
@@ -116,11 +117,19 @@ TEST(WideCharToMultiByte, SizeQueryExactBufferAndOneTooShort) {
   EXPECT_EQ(WideCharToMultiByte(936, 0, source, -1, buffer.data(), 4, nullptr, nullptr), 4);
   EXPECT_EQ(std::string(buffer.data(), 5), std::string("\xD6\xD0x\0#", 5));
 
-  // The double-byte character does not fit in one byte: nothing may spill over.
-  buffer.fill('#');
-  EXPECT_EQ(WideCharToMultiByte(936, 0, source, -1, buffer.data(), 1, nullptr, nullptr), 0);
-  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-  EXPECT_EQ(buffer[1], '#');
+  // Too short by one byte, and by the second byte of the double-byte character: the bytes that
+  // fit are written, and nothing spills over.
+  const struct {
+    int size;
+    std::string written;
+  } shortBuffers[] = {{3, "\xD6\xD0x#"}, {1, "\xD6#"}};
+  for (const auto& c : shortBuffers) {
+    buffer.fill('#');
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(WideCharToMultiByte(936, 0, source, -1, buffer.data(), c.size, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER) << c.size;
+    EXPECT_EQ(std::string(buffer.data(), c.written.size()), c.written) << c.size;
+  }
 }
 
 TEST(CodePageFunctions, RejectBadArguments) {
