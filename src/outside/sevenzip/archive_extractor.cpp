@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <limits>
 #include <locale.h>
 #include <memory>
 #include <unistd.h>
@@ -49,17 +48,6 @@ Text GbkPath(const EntryPath& path) {
     joined += path[i];
   }
   return Utf8ToGbk(joined);
-}
-
-// Sizes past the record's 32 bits are given in larger units, both alike, so that their ratio
-// still tells how far the file is.
-void SetSizes(ProgressRecord& record, std::int64_t size, std::int64_t written) {
-  while (size > std::numeric_limits<std::int32_t>::max()) {
-    size >>= 1;
-    written >>= 1;
-  }
-  record.fileSize = static_cast<std::int32_t>(size);
-  record.writtenSize = static_cast<std::int32_t>(std::min(written, size));
 }
 
 bool WriteAt(int file, const void* data, std::size_t size, std::int64_t offset) {
@@ -146,7 +134,7 @@ private:
     const std::int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
     CopyToField(record_.entryName, GbkPath(inArchive));
     CopyToField(record_.destinationName, command_.folder + GbkPath(destination));
-    SetSizes(record_, size, 0);
+    SetProgressSizes(record_, size, 0);
 
     std::optional<NewFile> file = target_.CreateFile(destination, archive_entry_perm(entry));
     if (!file) return ExtractResult::WriteFailed;
@@ -162,7 +150,7 @@ private:
       if (!WriteAt(file->file.Get(), block, length, offset))
         return Discard(*file, ExtractResult::WriteFailed);
       end = std::max<std::int64_t>(end, offset + static_cast<std::int64_t>(length));
-      SetSizes(record_, size, end);
+      SetProgressSizes(record_, size, end);
       if (!Report(kProgressFileData)) return Discard(*file, ExtractResult::Stopped);
     }
     // A hole at the end of a sparse entry still counts in its size.

@@ -4,8 +4,10 @@
 #error only the archive library should include this header.
 #endif
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace sevenzip {
 
@@ -23,6 +25,18 @@ struct ProgressRecord {
 
 static_assert(sizeof(ProgressRecord) == 1080);
 static_assert(offsetof(ProgressRecord, destinationName) == 524);
+
+// Sets the sizes of a file of `size` bytes of which `written` are out. Sizes past the record's 32
+// bits are given in larger units, both alike, so that their ratio still tells how far the file is.
+inline void SetProgressSizes(ProgressRecord& record, std::int64_t size, std::int64_t written) {
+  while (size > std::numeric_limits<std::int32_t>::max()) {
+    size >>= 1;
+    written >>= 1;
+  }
+  record.fileSize = static_cast<std::int32_t>(std::max<std::int64_t>(size, 0));
+  record.writtenSize =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(written, 0, record.fileSize));
+}
 
 // The routine's state argument.
 constexpr std::int32_t kProgressFileStart = 0;
