@@ -153,9 +153,8 @@ private:
       SetProgressSizes(record_, size, end);
       if (!Report(kProgressFileData)) return Discard(*file, ExtractResult::Stopped);
     }
-    // A hole at the end of a sparse entry still counts in its size.
-    if (end < size && ftruncate(file->file.Get(), size) != 0)
-      return Discard(*file, ExtractResult::WriteFailed);
+    // Data that falls short of the size the archive gives is a damaged entry, not a short file.
+    if (end < size) return Discard(*file, ExtractResult::ArchiveUnreadable);
     if (close(file->file.Release()) != 0) return Discard(*file, ExtractResult::WriteFailed);
     return ExtractResult::Done;
   }
