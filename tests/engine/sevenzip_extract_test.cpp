@@ -46,7 +46,8 @@ protected:
 // What the download engine does with its packed folder: `7zz a` of a folder (LZMA2, the
 // default), extracted with "x" into a folder that does not exist yet.
 TEST_F(InstalledLibrary, AFolderPackedBy7zzComesBackWithX) {
-  WriteTestFile(in_ / "XLDld" / "xldl.dll", "library bytes");
+  // A real shared object, for which 7zz adds its x86 branch filter.
+  WriteTestFile(in_ / "XLDld" / "xldl.dll", testing_support::ReadTestFile(SEVENZIP_LIBRARY_FILE));
   WriteTestFile(in_ / "XLDld" / "MiniThunderPlatform.exe", std::string(200'000, 'p'));
   WriteTestFile(in_ / "XLDld" / "sub" / "中文.txt", "中文");
   fs::permissions(in_ / "XLDld" / "MiniThunderPlatform.exe", fs::perms(0755));
