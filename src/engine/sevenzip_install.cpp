@@ -8,6 +8,8 @@
 std::int32_t InstallSevenZipDll() {
   const Text temporaryFolder = GetSpecialFolder(SPECIAL_FOLDER_TEMP);
   SetDllLoadFolder(temporaryFolder);
-  WriteBytesToFile(temporaryFolder + "7-zip32.dll", SevenZipLibraryImage());
+  // Without a temporary folder the bare name would land in the current folder.
+  if (!temporaryFolder.empty())
+    WriteBytesToFile(temporaryFolder + "7-zip32.dll", SevenZipLibraryImage());
   return 0;
 }

@@ -5,5 +5,6 @@
 
 // Makes the temporary folder the DLL load folder and writes the library image there as
 // "7-zip32.dll", replacing what was there; a failed write is not reported, and a running program
-// that has the old file loaded keeps it. Gives 0.
+// that has the old file loaded keeps it. Nothing is written when there is no temporary folder.
+// Gives 0.
 std::int32_t InstallSevenZipDll();

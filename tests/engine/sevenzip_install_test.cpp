@@ -9,6 +9,7 @@
 #include "platform/fs/special_folders.h"
 #include "support/archive_tool.h"
 #include "support/sandbox.h"
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,18 @@ TEST(InstallSevenZipDll, WritesTheBuiltLibraryIntoTheTemporaryFolder) {
   EXPECT_EQ(InstallSevenZipDll(), 0);
   EXPECT_EQ(ReadTestFile(installed), ReadTestFile(SEVENZIP_LIBRARY_FILE));
   EXPECT_EQ(GetDllLoadFolder(), GetSpecialFolder(SPECIAL_FOLDER_TEMP));
+}
+
+TEST(InstallSevenZipDll, WithoutATemporaryFolderNothingIsWritten) {
+  testing_support::Sandbox sandbox;
+  WriteTestFile(sandbox.root() / "not-a-folder", "a file where the folder should be");
+  testing_support::ScopedEnvironment environment;
+  environment.Set("ORVANE_TEMP_DIR", (sandbox.root() / "not-a-folder").string());
+  const fs::path current = fs::current_path();
+  fs::current_path(sandbox.root());
+  EXPECT_EQ(InstallSevenZipDll(), 0);
+  fs::current_path(current);
+  EXPECT_FALSE(fs::exists(sandbox.root() / "7-zip32.dll"));
 }
 
 TEST(InstallSevenZipDll, ASecondProgramLeavesTheLoadedLibraryAlone) {
