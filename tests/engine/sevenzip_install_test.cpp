@@ -23,13 +23,24 @@ namespace fs = std::filesystem;
 using testing_support::ReadTestFile;
 using testing_support::WriteTestFile;
 
+ino_t InodeOf(const fs::path& file) {
+  struct stat status {};
+  return stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
 TEST(InstallSevenZipDll, WritesTheBuiltLibraryIntoTheTemporaryFolder) {
   testing_support::Sandbox sandbox;
   const fs::path installed = sandbox.tempDir() / "7-zip32.dll";
   WriteTestFile(installed, "an older library");
+  const ino_t older = InodeOf(installed);
   EXPECT_EQ(InstallSevenZipDll(), 0);
   EXPECT_EQ(ReadTestFile(installed), ReadTestFile(SEVENZIP_LIBRARY_FILE));
+  EXPECT_NE(InodeOf(installed), older) << "put in place beside the old file, not written into it";
   EXPECT_EQ(GetDllLoadFolder(), GetSpecialFolder(SPECIAL_FOLDER_TEMP));
+
+  const ino_t current = InodeOf(installed);
+  EXPECT_EQ(InstallSevenZipDll(), 0);
+  EXPECT_EQ(InodeOf(installed), current) << "a file that holds the image is left alone";
 }
 
 TEST(InstallSevenZipDll, WithoutATemporaryFolderNothingIsWritten) {
@@ -44,20 +55,26 @@ TEST(InstallSevenZipDll, WithoutATemporaryFolderNothingIsWritten) {
   EXPECT_FALSE(fs::exists(sandbox.root() / "7-zip32.dll"));
 }
 
+// A first program has the library loaded; then a second one of another build, whose image
+// differs, starts and writes its own.
 TEST(InstallSevenZipDll, ASecondProgramLeavesTheLoadedLibraryAlone) {
   GTEST_FLAG_SET(death_test_style, "fast");
   testing_support::Sandbox sandbox;
   const fs::path installed = sandbox.tempDir() / "7-zip32.dll";
   InstallSevenZipDll();
-  // Loads the library, as the first extraction of a running program does.
   WriteTestFile(sandbox.root() / "in" / "a.txt", "text");
   ASSERT_TRUE(
       testing_support::RunArchiveTool(sandbox.root() / "in", {"a", "-bd", "../a.7z", "a.txt"}));
   const Text archive = ToWindowsPath(sandbox.root() / "a.7z");
   ASSERT_TRUE(SevenZipExtract(archive, ToWindowsPath(sandbox.root() / "first")));
-
   const int loaded = open(installed.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(loaded, 0);
+
+  // What the other build left: a file that is not this program's image.
+  const fs::path other = sandbox.root() / "other-build.dll";
+  WriteTestFile(other, ReadTestFile(SEVENZIP_LIBRARY_FILE) + "another build");
+  fs::rename(other, installed);
+  const ino_t otherBuild = InodeOf(installed);
   EXPECT_EXIT(
       {
         InstallSevenZipDll();
@@ -66,14 +83,12 @@ TEST(InstallSevenZipDll, ASecondProgramLeavesTheLoadedLibraryAlone) {
       testing::ExitedWithCode(0), "")
       << "a second program starts";
 
-  struct stat before {};
-  struct stat after {};
-  ASSERT_EQ(fstat(loaded, &before), 0);
-  ASSERT_EQ(stat(installed.c_str(), &after), 0);
-  EXPECT_NE(before.st_ino, after.st_ino) << "the new file took the name; the old was not rewritten";
+  EXPECT_NE(InodeOf(installed), otherBuild) << "the new file took the name";
   EXPECT_EQ(ReadTestFile(installed), ReadTestFile(SEVENZIP_LIBRARY_FILE));
-  std::string loadedBytes(static_cast<std::size_t>(before.st_size), '\0');
-  EXPECT_EQ(pread(loaded, loadedBytes.data(), loadedBytes.size(), 0), before.st_size);
+  struct stat loadedStatus {};
+  ASSERT_EQ(fstat(loaded, &loadedStatus), 0);
+  std::string loadedBytes(static_cast<std::size_t>(loadedStatus.st_size), '\0');
+  EXPECT_EQ(pread(loaded, loadedBytes.data(), loadedBytes.size(), 0), loadedStatus.st_size);
   EXPECT_EQ(loadedBytes, ReadTestFile(SEVENZIP_LIBRARY_FILE)) << "the loaded copy is whole";
   close(loaded);
   EXPECT_TRUE(SevenZipExtract(archive, ToWindowsPath(sandbox.root() / "second")))
