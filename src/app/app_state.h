@@ -3,9 +3,11 @@
 // behind one lock; readers get copies, so a worker replacing a field never pulls a text from
 // under a reader.
 
+#include "platform/gui/threads.h"
 #include "platform/kernel/text_types.h"
 
 #include <array>
+#include <cstdint>
 #include <mutex>
 
 enum class AppText {
@@ -23,13 +25,32 @@ class AppState {
 public:
   Text Get(AppText field) const;
   void Set(AppText field, Text value);
+  // Adds the text behind what the field holds, in one step.
+  void Append(AppText field, const Text& tail);
+  // Sets the field only while it still holds `expected`, so that a value worked out from an older
+  // one never overwrites a newer one; false when it held something else.
+  bool Replace(AppText field, const Text& expected, Text value);
+
+  // The QR-login worker started last; 0 before the first.
+  ThreadHandle LoginThread() const;
+  void SetLoginThread(ThreadHandle handle);
 
   // Empties every text field, in the order of the enumeration.
   void ClearTexts();
 
+  // Lookups: the one that began last is the current one. Beginning one supersedes any that still
+  // runs, which from then on writes nothing. The turn and the fields share the lock, so a field
+  // set right after SupersedeLookups is never overwritten by an older lookup.
+  std::uint64_t SupersedeLookups();
+  bool IsCurrentLookup(std::uint64_t turn) const;
+  // Sets the field only while the lookup is the current one; false when it is not.
+  bool SetForLookup(std::uint64_t turn, AppText field, Text value);
+
 private:
   mutable std::mutex mutex_;
   std::array<Text, 8> texts_;
+  ThreadHandle loginThread_ = 0;
+  std::uint64_t lookupTurn_ = 0;
 };
 
 // The one instance. It is never destroyed, because workers that are not waited for may still

@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
+#include "app/cookie_login.h"
 #include "app/main_window_handlers.h"
+#include "app/qr_login.h"
 #include "app/resources.h"
 #include "platform/kernel/gbk_literal.h"
 
@@ -114,6 +116,7 @@ std::vector<EventBinding> Bindings() {
   return {
       {kWindow, Created, MainWindowCreated},
       {kWindow, WillBeDestroyed, MainWindowDestroying},
+      {kFetchButton, Clicked, FetchButtonClicked},
       {kQuality, ItemPicked, QualityChanged},
       {kTitle, LeftButtonDown, TitleClicked},
       {kTimer, TimerElapsed, TimerTick},
@@ -122,6 +125,9 @@ std::vector<EventBinding> Bindings() {
       {kCover, RightButtonDown, CoverPictureRightPressed},
       {kFace, LeftButtonDown, FacePictureLeftPressed},
       {kFace, RightButtonDown, FacePictureRightPressed},
+      {kLoginButton, Clicked, LoginButtonClicked},
+      {kQrButton, Clicked, CancelLoginClicked},
+      {kMemberState, LeftButtonDown, AccountLabelPressed},
       {kSaveCoverItem, MenuItemSelected, SaveCoverSelected},
       {kSaveFaceItem, MenuItemSelected, SaveFaceSelected},
       {kCopyUrlItem, MenuItemSelected, CopyUrlSelected},

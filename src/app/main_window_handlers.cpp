@@ -1,9 +1,11 @@
 #include "app/main_window_handlers.h"
 
+#include "app/account_query.h"
 #include "app/app_state.h"
 #include "app/cookie_file.h"
 #include "app/main_window.h"
 #include "app/safe_file_name.h"
+#include "app/video_lookup.h"
 #include "platform/fs/file_operations.h"
 #include "platform/fs/shell_open.h"
 #include "platform/gui/clipboard.h"
@@ -11,6 +13,7 @@
 #include "platform/gui/combobox_ex.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/list_view.h"
+#include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "platform/kernel/random_numbers.h"
@@ -40,15 +43,22 @@ void MainWindowCreated() {
   ComboInsertItem(Control(kQuality), "1080P", 1);
   ComboInsertItem(Control(kQuality), "720P60", 2);
   ComboInsertItem(Control(kQuality), "720P", 3);
+  StartThread(QueryAccountThread);
 }
 
 void MainWindowDestroying() { SaveSessionCookie(); }
 
+void FetchButtonClicked() { StartThread(FetchVideoThread); }
+
 void QualityChanged() {
   static const char* const kCodes[] = {"80", "74", "64", "112", "116", "120"};
   const int item = GetControlInt(Control(kQuality), property::kText);
+  // A lookup that still runs is superseded before the code changes, so that it cannot put the
+  // quality of its own answers in place of the one just picked.
+  Globals().SupersedeLookups();
   if (item >= 1 && item <= static_cast<int>(std::size(kCodes)))
     Globals().Set(AppText::QualityCode, kCodes[item - 1]);
+  StartThread(FetchVideoThread);
 }
 
 void TitleClicked() {

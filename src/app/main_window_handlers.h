@@ -3,6 +3,7 @@
 
 void MainWindowCreated();
 void MainWindowDestroying();
+void FetchButtonClicked();
 void QualityChanged();
 void TitleClicked();
 void TimerTick();

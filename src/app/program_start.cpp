@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "engine/delay_state.h"
 #include "engine/sevenzip_install.h"
+#include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/heap_tuning.h"
 
@@ -16,6 +17,8 @@ int ProgramStart() {
   InstallSevenZipDll();
   LoadStartWindow(main_window::Definition());
   RunMessageLoop();
+  // Before the end routine frees what they use.
+  StopAllThreads();
   return 0;
 }
 

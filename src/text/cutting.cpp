@@ -22,8 +22,10 @@ int ClipPosition(std::int64_t position) {
 }
 
 Text WithQuotes(const Text& marker) {
-  static const Text quoteName = "#引号"_gbk;
-  return ReplaceText(marker, quoteName, "\"", 1, std::nullopt, true);
+  // Never destroyed, because workers that are not waited for may still cut texts while the
+  // process ends.
+  static const Text* quoteName = new Text("#引号"_gbk);
+  return ReplaceText(marker, *quoteName, "\"", 1, std::nullopt, true);
 }
 
 } // namespace

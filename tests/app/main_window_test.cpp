@@ -8,6 +8,7 @@
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "support/modal_answer.h"
+#include "support/service_double.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -143,6 +144,9 @@ TEST_F(MainWindow, EveryControlIsAtItsPlaceWithItsInitialState) {
 }
 
 TEST_F(MainWindow, StartsWithThreeQualitiesAndPickingOneSetsItsCode) {
+  // Each pick looks the video up again; the service grants the quality asked for.
+  testing_support::ServiceDouble::Shared().AddVideo(
+      testing_support::ExampleVideo(GetControlText(Control(kInput), property::kText), 1));
   auto* combo = Find<QComboBox>(kWindow, kQuality);
   ASSERT_EQ(combo->count(), 3);
   EXPECT_EQ(combo->itemText(0), QStringLiteral("1080P"));
@@ -167,6 +171,11 @@ TEST_F(MainWindow, StartsWithThreeQualitiesAndPickingOneSetsItsCode) {
     emit combo->activated(pick.item - 1);
     EXPECT_EQ(Globals().Get(AppText::QualityCode), pick.code);
   }
+  // The last lookup ends with the last code asked for and granted.
+  ASSERT_TRUE(WaitUntil([] {
+    return GetControlText(Control(kDownloadButton), property::kContent) == "下载选中视频"_gbk;
+  }));
+  EXPECT_EQ(Globals().Get(AppText::QualityCode), "120");
 }
 
 // Replaces xdg-open with a script that writes down what it was asked to open.

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -199,6 +200,11 @@ void HttpTestServer::Route(const std::string& path, Handler handler) {
   routes_[path] = std::move(handler);
 }
 
+void HttpTestServer::RouteEverythingElse(Handler handler) {
+  std::lock_guard lock(mutex_);
+  unrouted_ = std::move(handler);
+}
+
 std::string HttpTestServer::Url(std::string_view pathAndQuery) const {
   return (transport_ == Transport::Https ? "https://" : "http://") + HostAndPort() +
          std::string(pathAndQuery);
@@ -222,6 +228,10 @@ void HttpTestServer::AcceptLoop() {
     if (::poll(watched, 2, -1) < 0 || (watched[1].revents & POLLIN) != 0) return;
     const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (socket < 0) continue;
+    // Heads and bodies go out in separate writes; without this each answer would wait for the
+    // peer's delayed acknowledgement.
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     std::lock_guard lock(mutex_);
     if (stopping_) {
       ::close(socket);
@@ -276,6 +286,7 @@ CannedResponse HttpTestServer::Answer(const ReceivedRequest& request) {
     requests_.push_back(request);
     const std::string path = request.target.substr(0, request.target.find('?'));
     if (auto route = routes_.find(path); route != routes_.end()) handler = route->second;
+    else handler = unrouted_;
   }
   return handler ? handler(request) : MakeResponse(404, "Not Found");
 }

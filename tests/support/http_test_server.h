@@ -66,6 +66,8 @@ public:
   // Answers requests for this path (the query is not compared). Unrouted paths get a 404.
   void Route(const std::string& path, CannedResponse response);
   void Route(const std::string& path, Handler handler);
+  // Answers every request whose path has no route of its own, in place of the 404.
+  void RouteEverythingElse(Handler handler);
 
   int Port() const { return port_; }
   // "http://127.0.0.1:port" or "https://…" followed by the path.
@@ -99,6 +101,7 @@ private:
   std::vector<std::thread> connectionThreads_;
   std::vector<int> openSockets_;
   std::map<std::string, Handler> routes_;
+  Handler unrouted_;
   std::vector<ReceivedRequest> requests_;
 };
 

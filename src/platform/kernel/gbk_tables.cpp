@@ -2,7 +2,6 @@
 
 #include <iconv.h>
 
-#include <memory>
 #include <mutex>
 
 namespace gbk {
@@ -84,10 +83,12 @@ void Build(Tables& tables) {
 } // namespace
 
 const Tables& GetTables() {
+  // Never destroyed, because workers that are not waited for may still convert text while the
+  // process ends.
   static std::once_flag once;
-  static std::unique_ptr<Tables> tables;
+  static Tables* tables = nullptr;
   std::call_once(once, [] {
-    tables = std::make_unique<Tables>();
+    tables = new Tables;
     Build(*tables);
   });
   return *tables;

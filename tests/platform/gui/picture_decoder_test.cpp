@@ -1,7 +1,7 @@
 #include "platform/gui/picture_decoder.h"
 
 #include "platform/gui/window_runtime.h"
-#include "sample_pictures.h"
+#include "support/sample_pictures.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -5,8 +5,8 @@
 #include "platform/gui/picture_box.h"
 #include "platform/gui/threads.h"
 #include "platform/kernel/gbk_literal.h"
-#include "sample_pictures.h"
 #include "support/modal_answer.h"
+#include "support/sample_pictures.h"
 #include "test_window.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,14 @@
+#include "app/quality_label.h"
+
+#include <utility>
+
+std::optional<Text> QualityLabelFor(const Text& code) {
+  // "1080p+" has a small p, unlike the quality selector's "1080P+".
+  static const std::pair<const char*, const char*> kLabels[] = {
+      {"80", "1080P"},   {"64", "720P"},     {"74", "720P60"},
+      {"112", "1080p+"}, {"116", "1080P60"}, {"120", "4K"},
+  };
+  for (const auto& [known, label] : kLabels)
+    if (code == known) return label;
+  return std::nullopt;
+}

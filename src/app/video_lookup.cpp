@@ -1,0 +1,180 @@
+#include "app/video_lookup.h"
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/quality_label.h"
+#include "app/service_user_agent.h"
+#include "app/session_cookie.h"
+#include "app/settings.h"
+#include "app/video_address.h"
+#include "app/video_page.h"
+#include "platform/gui/list_view.h"
+#include "platform/gui/window_runtime.h"
+#include "platform/kernel/gbk_literal.h"
+#include "platform/wininet/http_reader.h"
+#include "script/json_document.h"
+#include "text/code_pages.h"
+#include "text/value_text.h"
+#include "web/winhttp_object_fetch.h"
+#include "web/wininet_fetch.h"
+
+#include <functional>
+#include <mutex>
+
+namespace {
+
+using namespace main_window;
+
+ControlRef Control(const char* name) { return {kWindow, name}; }
+
+// One run of a lookup and its turn. Every write to the window or the program's state goes
+// through it and happens only while the run is the current lookup. The writes of all runs are
+// serialised, so a newer run that empties the list has no older write land behind it; the lock
+// is taken by workers only, never by the window's thread, which carries out their control calls.
+class LookupRun {
+public:
+  LookupRun() : turn_(Globals().SupersedeLookups()) {}
+
+  bool Current() const { return Globals().IsCurrentLookup(turn_); }
+
+  // Runs the writes unless a newer lookup has begun; false when it has.
+  bool Write(const std::function<void()>& writes) const {
+    static std::mutex serialised;
+    std::lock_guard lock(serialised);
+    if (!Current()) return false;
+    writes();
+    return true;
+  }
+
+  bool SetState(AppText field, Text value) const {
+    return Globals().SetForLookup(turn_, field, std::move(value));
+  }
+
+private:
+  std::uint64_t turn_;
+};
+
+// Parses an API answer (UTF-8) into the document; a failed request leaves it null.
+void ParseAnswer(JsonDocument& document, const Bytes& answer) {
+  document.Parse(Utf8BytesToGbk(answer));
+}
+
+Bytes FetchPicture(const Text& address) { return WinInetFetch(HttpsAddress(address)); }
+
+Text PlayAddressUrl(const Text& cid, const Text& videoId) {
+  return "https://" + ProgramSettings().apiHost + "/x/player/playurl?cid=" + cid +
+         "&bvid=" + videoId + "&qn=" + Globals().Get(AppText::QualityCode);
+}
+
+// Shows what the page says about the video and its uploader; false once superseded.
+bool ShowPage(const LookupRun& run, const Text& page) {
+  const VideoPageFacts facts = CutVideoPage(page);
+  if (!run.Current()) return false;
+  const Bytes cover = FetchPicture(facts.coverAddress);
+  const bool shown = run.Write([&] {
+    SetControlProperty(Control(kCover), property::kContent, cover);
+    SetControlProperty(Control(kSaveCoverItem), property::kMenuItemDisabled, false);
+    SetControlProperty(Control(kTitle), property::kText, facts.title);
+    run.SetState(AppText::VideoTitle, GetControlText(Control(kTitle), property::kText));
+  });
+  if (!shown) return false;
+  const Bytes face =
+      FetchPicture("https://" + ProgramSettings().imageHost + "/bfs/face/" + facts.faceFile);
+  return run.Write([&] {
+    SetControlProperty(Control(kFace), property::kContent, face);
+    SetControlProperty(Control(kSaveFaceItem), property::kMenuItemDisabled, false);
+    SetControlProperty(Control(kUploader), property::kLabelColour, facts.annualMember ? 255 : 0);
+    SetControlProperty(Control(kUploader), property::kText, facts.uploader);
+    run.SetState(AppText::UploaderName, GetControlText(Control(kUploader), property::kText));
+    SetControlProperty(Control(kSignature), property::kText, facts.signature);
+  });
+}
+
+// Asks for the part's stream at the current quality and fills its row; false once superseded.
+// The session cookie goes with the request, and the answer's cookies are merged into it.
+bool FillStream(const LookupRun& run, JsonDocument& document, int row, const Text& videoId,
+                bool keepSessdataOnly) {
+  Text cid;
+  if (!run.Write([&] { cid = ListGetCell(Control(kParts), row, 2); })) return false;
+  const Text url = PlayAddressUrl(cid, videoId);
+  if (!run.SetState(AppText::RequestUrl, url)) return false;
+  CookieText cookie = Globals().Get(AppText::SessionCookie);
+  ParseAnswer(document, WinHttpObjectFetch(url, 0, {}, &cookie, nullptr, kServiceUserAgent));
+  if (keepSessdataOnly) cookie = SessdataPairOnly(cookie);
+  const Text quality = document.GetText("data.quality");
+  return run.Write([&] {
+    run.SetState(AppText::SessionCookie, cookie);
+    run.SetState(AppText::QualityCode, quality);
+    if (const auto label = QualityLabelFor(quality)) run.SetState(AppText::QualityLabel, *label);
+    ListSetCell(Control(kParts), row, 4, document.GetText("data.durl[0].url"));
+    ListSetCell(Control(kParts), row, 3,
+                Globals().Get(AppText::QualityLabel) + " " + document.GetText("data.format"));
+  });
+}
+
+// Lists the parts of the view answer and then fills in their streams; false once superseded.
+bool ShowParts(const LookupRun& run, JsonDocument& document, const Text& videoId) {
+  const int count = document.GetCount("data.pages");
+  if (count <= 1) {
+    const bool listed = run.Write([&] {
+      ListAppendRow(Control(kParts), "");
+      ListSetCell(Control(kParts), 0, 2, document.GetText("data.cid"));
+      ListSetCell(Control(kParts), 0, 1, document.GetText("data.title"));
+      ListSetCell(Control(kParts), 0, 0, "1");
+    });
+    document.Clear();
+    return listed && FillStream(run, document, 0, videoId, false);
+  }
+  const bool listed = run.Write([&] {
+    for (int i = 1; i <= count; ++i) {
+      const Text element = "data.pages[" + ToText(i - 1) + "]";
+      ListAppendRow(Control(kParts), ToText(i));
+      ListSetCell(Control(kParts), i - 1, 2, document.GetText(element + ".cid"));
+      ListSetCell(Control(kParts), i - 1, 1, document.GetText(element + ".part"));
+    }
+  });
+  if (!listed) return false;
+  for (int row = 0; row < count; ++row)
+    if (!FillStream(run, document, row, videoId, true)) return false;
+  return true;
+}
+
+} // namespace
+
+void FetchVideoThread(std::intptr_t) { FetchVideo(); }
+
+void FetchVideo() {
+  const LookupRun run;
+  JsonDocument document;
+  const bool started = run.Write([] {
+    SetControlProperty(Control(kFetchButton), property::kDisabled, true);
+    SetControlProperty(Control(kDownloadButton), property::kDisabled, true);
+    SetControlProperty(Control(kFetchButton), property::kContent, "获取中..."_gbk);
+    SetControlProperty(Control(kDownloadButton), property::kContent, "获取中..."_gbk);
+    ListDeleteAll(Control(kParts));
+  });
+  if (!started) return;
+
+  const Settings& settings = ProgramSettings();
+  const VideoAddress address =
+      DeriveVideoAddress(GetControlText(Control(kInput), property::kText), settings.webHost);
+  if (!run.SetState(AppText::PageUrl, address.pageUrl)) return;
+  const Text page = Utf8TextToGbk(ToText(HttpGetBytes(address.pageUrl)));
+  if (!ShowPage(run, page)) return;
+
+  const Text viewUrl =
+      "https://" + settings.apiHost + "/x/web-interface/view?bvid=" + address.videoId;
+  if (!run.SetState(AppText::RequestUrl, viewUrl)) return;
+  // The view request carries the settings' cookie; a copy, so the client's merge stays here.
+  CookieText viewCookie = settings.defaultCookie;
+  ParseAnswer(document,
+              WinHttpObjectFetch(viewUrl, 0, {}, &viewCookie, nullptr, kServiceUserAgent));
+  if (!ShowParts(run, document, address.videoId)) return;
+
+  run.Write([] {
+    SetControlProperty(Control(kFetchButton), property::kDisabled, false);
+    SetControlProperty(Control(kFetchButton), property::kContent, "获取"_gbk);
+    SetControlProperty(Control(kDownloadButton), property::kDisabled, false);
+    SetControlProperty(Control(kDownloadButton), property::kContent, "下载选中视频"_gbk);
+  });
+}

@@ -1,0 +1,55 @@
+#include "app/video_address.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DeriveVideoAddress, ReadsIdsAndLinksOverHttps) {
+  const struct {
+    const char* input;
+    const char* pageUrl;
+    const char* videoId;
+  } cases[] = {
+      {"BV1hD4y1X7Rm", "https://www.bilibili.com/video/BV1hD4y1X7Rm", "BV1hD4y1X7Rm"},
+      {"https://www.bilibili.com/video/BV1hD4y1X7Rm?p=2&t=10",
+       "https://www.bilibili.com/video/BV1hD4y1X7Rm?p=2&t=10", "BV1hD4y1X7Rm"},
+      {"www.bilibili.com/video/BV1hD4y1X7Rm?p=2", "https://www.bilibili.com/video/BV1hD4y1X7Rm?p=2",
+       "BV1hD4y1X7Rm"},
+      {"https://www.bilibili.com/video/BV1hD4y1X7Rm", "https://www.bilibili.com/video/BV1hD4y1X7Rm",
+       "BV1hD4y1X7Rm"},
+      {"https://www.bilibili.com/video/BV1hD4y1X7Rm/",
+       "https://www.bilibili.com/video/BV1hD4y1X7Rm/", "BV1hD4y1X7Rm/"},
+      {"https://www.bilibili.com/video/BV1hD4y1X7Rm/?p=1",
+       "https://www.bilibili.com/video/BV1hD4y1X7Rm/?p=1", "BV1hD4y1X7Rm/"},
+      {"http://www.bilibili.com/video/BV1hD4y1X7Rm", "https://www.bilibili.com/video/BV1hD4y1X7Rm",
+       "BV1hD4y1X7Rm"},
+      {"HTTP://www.bilibili.com/video/BV1hD4y1X7Rm", "https://www.bilibili.com/video/BV1hD4y1X7Rm",
+       "BV1hD4y1X7Rm"},
+      {"https://m.bilibili.com/video/BV1hD4y1X7Rm?video/x",
+       "https://m.bilibili.com/video/BV1hD4y1X7Rm?video/x", "BV1hD4y1X7Rm"},
+      {"www.bilibili.com", "https://www.bilibili.com", ""},
+      {"https://space.bilibili.com/7966?x", "https://space.bilibili.com/7966?x", ""},
+      {"", "https://www.bilibili.com/video/", ""},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.input);
+    const VideoAddress address = DeriveVideoAddress(test.input, "www.bilibili.com");
+    EXPECT_EQ(address.pageUrl, test.pageUrl);
+    EXPECT_EQ(address.videoId, test.videoId);
+  }
+}
+
+TEST(HttpsAddress, GivesHttpAndProtocolRelativeAddressesTheHttpsScheme) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"//i0.hdslb.com/bfs/archive/a.jpg", "https://i0.hdslb.com/bfs/archive/a.jpg"},
+      {"http://i0.hdslb.com/a.jpg", "https://i0.hdslb.com/a.jpg"},
+      {"Http://i0.hdslb.com/a.jpg", "https://i0.hdslb.com/a.jpg"},
+      {"https://i0.hdslb.com/a.jpg", "https://i0.hdslb.com/a.jpg"},
+      {"ftp://i0.hdslb.com/a.jpg", "ftp://i0.hdslb.com/a.jpg"},
+      {"", ""},
+  };
+  for (const auto& [address, expected] : cases)
+    EXPECT_EQ(HttpsAddress(address), expected) << address;
+}
+
+} // namespace
