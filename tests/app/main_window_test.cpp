@@ -3,6 +3,7 @@
 #include "app/program_start.h"
 #include "app/resources.h"
 #include "app_window_test.h"
+#include "engine/sevenzip_install.h"
 #include "platform/dll/dll_load_folder.h"
 #include "platform/fs/special_folders.h"
 #include "platform/gui/combobox_ex.h"
@@ -26,6 +27,7 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,12 +44,13 @@ ControlRef Control(const char* name) { return {kWindow, name}; }
 
 class MainWindow : public app_test::MainWindowTest {};
 
-TEST(MainWindowCreated, StartsTheDownloadEngineFromTheTemporaryFolder) {
+TEST(MainWindowCreated, UnpacksAndStartsTheDownloadEngineInTheTemporaryFolder) {
   testing_support::Sandbox sandbox;
   RuntimeStartup();
   CreateEngineObject();
+  InstallSevenZipDll();
   LoadStartWindow(Definition());
-  // The library was bound from the program's folder, as the engine folder holds none yet.
+  EXPECT_TRUE(std::filesystem::exists(sandbox.tempDir() / "xldld" / "XLDld" / "xldl.dll"));
   EXPECT_EQ(GetDllLoadFolder(), GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "xldld\\XLDld\\");
   EXPECT_EQ(Globals().Get(AppText::QualityCode), "80");
   app_test::CloseWindow(kWindow);
