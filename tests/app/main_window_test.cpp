@@ -44,17 +44,25 @@ ControlRef Control(const char* name) { return {kWindow, name}; }
 
 class MainWindow : public app_test::MainWindowTest {};
 
-TEST(MainWindowCreated, UnpacksAndStartsTheDownloadEngineInTheTemporaryFolder) {
-  testing_support::Sandbox sandbox;
-  RuntimeStartup();
-  CreateEngineObject();
-  InstallSevenZipDll();
-  LoadStartWindow(Definition());
-  EXPECT_TRUE(std::filesystem::exists(sandbox.tempDir() / "xldld" / "XLDld" / "xldl.dll"));
+// The window opens as the program opens it: with the engine object made and the archive library
+// installed.
+class MainWindowWithEngine : public app_test::MainWindowTest {
+protected:
+  void BeforeWindowOpens() override {
+    MainWindowTest::BeforeWindowOpens();
+    CreateEngineObject();
+    InstallSevenZipDll();
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    Globals().SetEngineObject(nullptr);
+  }
+};
+
+TEST_F(MainWindowWithEngine, CreatedEventUnpacksAndStartsTheDownloadEngine) {
+  EXPECT_TRUE(std::filesystem::exists(sandbox_->tempDir() / "xldld" / "XLDld" / "xldl.dll"));
   EXPECT_EQ(GetDllLoadFolder(), GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "xldld\\XLDld\\");
   EXPECT_EQ(Globals().Get(AppText::QualityCode), "80");
-  app_test::CloseWindow(kWindow);
-  Globals().SetEngineObject(nullptr);
 }
 
 TEST_F(MainWindow, EveryControlIsAtItsPlaceWithItsInitialState) {
