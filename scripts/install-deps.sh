@@ -9,6 +9,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
+  qt6-translations-l10n
   duktape-dev libcurl4-openssl-dev libssl-dev
   libpng-dev libjpeg-dev zlib1g-dev libarchive-dev libqrencode-dev
   7zip

@@ -141,22 +141,39 @@ long ResidentKilobytes(pid_t process) {
   return 0;
 }
 
+// CPU time that all threads of the process have used so far. On a busy machine it varies far less
+// than the wall-clock time.
+double CpuSeconds(pid_t process) {
+  long long nanoseconds = 0;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(process) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    long long onCpu = 0;
+    if (std::ifstream(task.path() / "schedstat") >> onCpu) nanoseconds += onCpu;
+  }
+  return static_cast<double>(nanoseconds) / 1e9;
+}
+
 struct Started {
   pid_t process;
   double seconds;
+  double cpuSeconds;
 };
 
-std::optional<Started> StartProgram(XServer& server, const std::filesystem::path& folder) {
+std::optional<Started> StartProgram(XServer& server, const std::filesystem::path& folder,
+                                    const std::string& locale) {
   const auto start = Clock::now();
   const auto child = Spawn({ORVANE_PROGRAM}, {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb",
                                               "ORVANE_DATA_DIR=" + (folder / "data").string(),
-                                              "ORVANE_TEMP_DIR=" + (folder / "tmp").string()});
+                                              "ORVANE_TEMP_DIR=" + (folder / "tmp").string(),
+                                              "LC_ALL=" + locale, "LANGUAGE="});
   if (!child) return std::nullopt;
   if (!WaitForMainWindow(server)) {
     Stop(*child);
     return std::nullopt;
   }
-  return Started{*child, std::chrono::duration<double>(Clock::now() - start).count()};
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return Started{*child, seconds, CpuSeconds(*child)};
 }
 
 std::filesystem::path PrivateFolder() {
@@ -165,9 +182,11 @@ std::filesystem::path PrivateFolder() {
   return pattern;
 }
 
-// Starts the program once per iteration and hands each run to `measure`, which gets the started
-// process and the seconds it took to show its window; the process is stopped afterwards.
-template <typename Measure> void RunStarts(benchmark::State& state, Measure measure) {
+// Starts the program once per iteration, under the locale, and hands each run to `measure`, which
+// gets the started process and the seconds it took to show its window; the process is stopped
+// afterwards.
+template <typename Measure>
+void RunStarts(benchmark::State& state, const std::string& locale, Measure measure) {
   XServer& server = XServer::Get();
   if (!server.ready()) {
     state.SkipWithError("no Xvfb");
@@ -175,7 +194,7 @@ template <typename Measure> void RunStarts(benchmark::State& state, Measure meas
   }
   const std::filesystem::path folder = PrivateFolder();
   for (auto _ : state) {
-    const auto started = StartProgram(server, folder);
+    const auto started = StartProgram(server, folder, locale);
     if (!started) {
       state.SkipWithError("the main window did not appear");
       break;
@@ -186,17 +205,28 @@ template <typename Measure> void RunStarts(benchmark::State& state, Measure meas
   std::filesystem::remove_all(folder);
 }
 
-void BM_StartToMainWindowShown(benchmark::State& state) {
-  RunStarts(state, [&](const Started& started) { state.SetIterationTime(started.seconds); });
+// Under a Chinese locale the program also loads Qt's own Chinese texts.
+void BM_StartToMainWindowShown(benchmark::State& state, const char* locale) {
+  double cpuSeconds = 0;
+  RunStarts(state, locale, [&](const Started& started) {
+    state.SetIterationTime(started.seconds);
+    cpuSeconds += started.cpuSeconds;
+  });
+  state.counters["cpu_ms"] =
+      benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StartToMainWindowShown)
+BENCHMARK_CAPTURE(BM_StartToMainWindowShown, c_locale, "C.UTF-8")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_StartToMainWindowShown, chinese_locale, "zh_CN.UTF-8")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
 void BM_ResidentMemoryAtIdle(benchmark::State& state) {
   long kilobytes = 0;
-  RunStarts(state, [&](const Started& started) {
+  RunStarts(state, "C.UTF-8", [&](const Started& started) {
     // Idle: the window is up and only its one-second timer runs.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     kilobytes = ResidentKilobytes(started.process);

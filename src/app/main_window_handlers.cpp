@@ -77,7 +77,9 @@ void TimerTick() {
 void CopyUrlSelected() {
   const int row = GetControlInt(Control(kParts), property::kFirstSelectedRow);
   const Text url = ListGetCell(Control(kParts), row, 4);
-  if (SetClipboardText(url) == 1)
+  // With no row (or no address) there is nothing to copy: the user's clipboard is kept and the
+  // copy is reported as failed.
+  if (!url.empty() && SetClipboardText(url) == 1)
     ShowMessageDialog({.title = "恭喜！"_gbk, .message = "复制成功！ :"_gbk});
   else ShowMessageDialog({.title = "警告！"_gbk, .message = "复制失败！ :"_gbk});
 }

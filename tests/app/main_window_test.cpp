@@ -221,16 +221,21 @@ TEST_F(MainWindow, TitleOpensThePageOnlyOnceALookupHasSetIt) {
   EXPECT_EQ(desktop.Opened(), "https://example.invalid/video/BV1\n");
 }
 
-TEST_F(MainWindow, CopyItemPutsTheSelectedAddressOnTheClipboard) {
+TEST_F(MainWindow, CopyItemPutsTheSelectedAddressOnTheClipboardOrKeepsWhatWasThere) {
   const ControlRef parts = Control(kParts);
   for (const char* id : {"1", "2"}) {
     const int row = ListAppendRow(parts, id);
     ListSetCell(parts, row, 4, "https://upos.example/" + std::string(id) + ".flv");
   }
+  ListAppendRow(parts, "3"); // a row whose address did not arrive
   const struct {
     int selectedRow; // -1: none
     QString clipboard;
-  } cases[] = {{1, "https://upos.example/2.flv"}, {-1, ""}};
+    QString title;
+    QString message;
+  } cases[] = {{1, "https://upos.example/2.flv", "恭喜！", "复制成功！ :"},
+               {-1, "before", "警告！", "复制失败！ :"},
+               {2, "before", "警告！", "复制失败！ :"}};
   auto* list = Find<QTreeWidget>(kWindow, kParts);
   for (const auto& test : cases) {
     SCOPED_TRACE(test.selectedRow);
@@ -247,8 +252,8 @@ TEST_F(MainWindow, CopyItemPutsTheSelectedAddressOnTheClipboard) {
     });
     Find<QMenu>(kWindow, kListMenu)->actions()[0]->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), test.clipboard);
-    EXPECT_EQ(title, QStringLiteral("恭喜！"));
-    EXPECT_EQ(message, QStringLiteral("复制成功！ :"));
+    EXPECT_EQ(title, test.title);
+    EXPECT_EQ(message, test.message);
     EXPECT_EQ(buttons, 0);
   }
 }

@@ -56,6 +56,19 @@ QTreeWidget* MakeListView(QWidget* parent, const std::vector<ListColumn>& column
   return list;
 }
 
+// The start text stands until an item is picked. It is the box's text rather than a hint, so it
+// is drawn in the box's normal text colour, not greyed like a placeholder.
+QComboBox* MakeCombobox(QWidget* parent, const Text& startText) {
+  auto* combo = new QComboBox(parent);
+  combo->setPlaceholderText(GbkToQString(startText));
+  QPalette palette = combo->palette();
+  for (const QPalette::ColorGroup group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    palette.setBrush(group, QPalette::PlaceholderText, palette.brush(group, QPalette::ButtonText));
+  combo->setPalette(palette);
+  return combo;
+}
+
 } // namespace
 
 RuntimeWindow::RuntimeWindow(const WindowDefinition& definition) : definition_(definition) {
@@ -126,8 +139,7 @@ bool RuntimeWindow::AddControl(const ControlDefinition& definition) {
     break;
   }
   case ControlKind::ComboboxEx: {
-    auto* combo = new QComboBox(parent);
-    combo->setPlaceholderText(GbkToQString(definition.text));
+    QComboBox* combo = MakeCombobox(parent, definition.text);
     QObject::connect(combo, &QComboBox::activated, this,
                      [this, name] { Raise(name, ControlEvent::ItemPicked); });
     control.widget = combo;

@@ -1,7 +1,9 @@
 #include "platform/gui/window_runtime.h"
 
+#include "platform/gui/application_object.h"
 #include "platform/gui/fatal_error_box.h"
 #include "platform/gui/gui_thread.h"
+#include "platform/gui/qt_translations.h"
 #include "platform/gui/runtime_window.h"
 #include "platform/gui/window_registry.h"
 #include "platform/kernel/fatal_error.h"
@@ -47,11 +49,8 @@ void RunExitRoutines() {
 
 void RuntimeStartup() {
   if (QApplication::instance() == nullptr) {
-    // The application object lives until the process ends, for the same reason as above.
-    static int argc = 1;
-    static char name[] = "orvane";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    CreateApplicationObject();
+    InstallQtTranslations();
   }
   InstallFatalErrorBox();
   QApplication::setQuitOnLastWindowClosed(false);

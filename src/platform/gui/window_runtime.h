@@ -7,8 +7,9 @@
 #include "platform/gui/property_value.h"
 #include "platform/gui/window_definition.h"
 
-// Creates the application object (once), the fonts, and the fault handling: memory that cannot
-// be had ends the program with the runtime's error box.
+// Creates the application object (once), with Qt's own texts in the user's language, the fonts,
+// and the fault handling: memory that cannot be had ends the program with the runtime's error
+// box. Without a display the program says so and ends with exit code 1.
 void RuntimeStartup();
 
 // The routine runs once the program returns after its message loop has ended; not after a

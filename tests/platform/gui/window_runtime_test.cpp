@@ -233,6 +233,20 @@ TEST_F(WindowRuntimeTest, ComboShowsItsTextUntilAnItemIsPicked) {
   EXPECT_EQ(GetControlInt({kName, "combo"}, property::kText), 2);
 }
 
+TEST_F(WindowRuntimeTest, ComboStartTextLooksLikeThePickedItemOfTheSameText) {
+  auto* combo = Child<QComboBox>("combo");
+  ComboInsertItem({kName, "combo"}, "未选"_gbk, 1);
+  for (const bool disabled : {false, true}) {
+    SCOPED_TRACE(disabled);
+    SetControlProperty({kName, "combo"}, property::kDisabled, disabled);
+    combo->setCurrentIndex(-1);
+    const QImage start = combo->grab().toImage();
+    combo->setCurrentIndex(0);
+    const QImage picked = combo->grab().toImage();
+    EXPECT_EQ(start, picked);
+  }
+}
+
 TEST_F(WindowRuntimeTest, ListCellsByRowAndColumn) {
   const ControlRef list{kName, "list"};
   EXPECT_EQ(ListAppendRow(list, "1"_gbk), 0);
