@@ -18,7 +18,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev openssl tinyproxy nginx-light curl clang-format
-  xvfb libxcb1-dev
+  xvfb libxcb1-dev libzbar-dev
 )
 fuzz_packages=(clang libclang-rt-14-dev)
 

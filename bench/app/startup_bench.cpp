@@ -163,10 +163,14 @@ struct Started {
 std::optional<Started> StartProgram(XServer& server, const std::filesystem::path& folder,
                                     const std::string& locale) {
   const auto start = Clock::now();
-  const auto child = Spawn({ORVANE_PROGRAM}, {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb",
-                                              "ORVANE_DATA_DIR=" + (folder / "data").string(),
-                                              "ORVANE_TEMP_DIR=" + (folder / "tmp").string(),
-                                              "LC_ALL=" + locale, "LANGUAGE="});
+  // The account query of the start goes to a closed port of this machine, never outside.
+  const std::string nowhere = "127.0.0.1:9";
+  const auto child = Spawn({ORVANE_PROGRAM},
+                           {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb",
+                            "ORVANE_DATA_DIR=" + (folder / "data").string(),
+                            "ORVANE_TEMP_DIR=" + (folder / "tmp").string(), "LC_ALL=" + locale,
+                            "LANGUAGE=", "ORVANE_WEB_HOST=" + nowhere, "ORVANE_API_HOST=" + nowhere,
+                            "ORVANE_IMAGE_HOST=" + nowhere, "ORVANE_LOGIN_HOST=" + nowhere});
   if (!child) return std::nullopt;
   if (!WaitForMainWindow(server)) {
     Stop(*child);

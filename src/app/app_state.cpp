@@ -12,6 +12,29 @@ void AppState::Set(AppText field, Text value) {
   texts_[static_cast<size_t>(field)] = std::move(value);
 }
 
+void AppState::Append(AppText field, const Text& tail) {
+  std::lock_guard lock(mutex_);
+  texts_[static_cast<size_t>(field)] += tail;
+}
+
+bool AppState::Replace(AppText field, const Text& expected, Text value) {
+  std::lock_guard lock(mutex_);
+  Text& held = texts_[static_cast<size_t>(field)];
+  if (held != expected) return false;
+  held = std::move(value);
+  return true;
+}
+
+ThreadHandle AppState::LoginThread() const {
+  std::lock_guard lock(mutex_);
+  return loginThread_;
+}
+
+void AppState::SetLoginThread(ThreadHandle handle) {
+  std::lock_guard lock(mutex_);
+  loginThread_ = handle;
+}
+
 void AppState::ClearTexts() {
   std::lock_guard lock(mutex_);
   for (Text& text : texts_) Text().swap(text);

@@ -3,6 +3,7 @@
 // behind one lock; readers get copies, so a worker replacing a field never pulls a text from
 // under a reader.
 
+#include "platform/gui/threads.h"
 #include "platform/kernel/text_types.h"
 
 #include <array>
@@ -24,6 +25,15 @@ class AppState {
 public:
   Text Get(AppText field) const;
   void Set(AppText field, Text value);
+  // Adds the text behind what the field holds, in one step.
+  void Append(AppText field, const Text& tail);
+  // Sets the field only while it still holds `expected`, so that a value worked out from an older
+  // one never overwrites a newer one; false when it held something else.
+  bool Replace(AppText field, const Text& expected, Text value);
+
+  // The QR-login worker started last; 0 before the first.
+  ThreadHandle LoginThread() const;
+  void SetLoginThread(ThreadHandle handle);
 
   // Empties every text field, in the order of the enumeration.
   void ClearTexts();
@@ -39,6 +49,7 @@ public:
 private:
   mutable std::mutex mutex_;
   std::array<Text, 8> texts_;
+  ThreadHandle loginThread_ = 0;
   std::uint64_t lookupTurn_ = 0;
 };
 

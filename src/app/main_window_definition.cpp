@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
+#include "app/cookie_login.h"
 #include "app/main_window_handlers.h"
+#include "app/qr_login.h"
 #include "app/resources.h"
 #include "platform/kernel/gbk_literal.h"
 
@@ -123,6 +125,9 @@ std::vector<EventBinding> Bindings() {
       {kCover, RightButtonDown, CoverPictureRightPressed},
       {kFace, LeftButtonDown, FacePictureLeftPressed},
       {kFace, RightButtonDown, FacePictureRightPressed},
+      {kLoginButton, Clicked, LoginButtonClicked},
+      {kQrButton, Clicked, CancelLoginClicked},
+      {kMemberState, LeftButtonDown, AccountLabelPressed},
       {kSaveCoverItem, MenuItemSelected, SaveCoverSelected},
       {kSaveFaceItem, MenuItemSelected, SaveFaceSelected},
       {kCopyUrlItem, MenuItemSelected, CopyUrlSelected},

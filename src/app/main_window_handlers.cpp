@@ -1,5 +1,6 @@
 #include "app/main_window_handlers.h"
 
+#include "app/account_query.h"
 #include "app/app_state.h"
 #include "app/cookie_file.h"
 #include "app/main_window.h"
@@ -42,6 +43,7 @@ void MainWindowCreated() {
   ComboInsertItem(Control(kQuality), "1080P", 1);
   ComboInsertItem(Control(kQuality), "720P60", 2);
   ComboInsertItem(Control(kQuality), "720P", 3);
+  StartThread(QueryAccountThread);
 }
 
 void MainWindowDestroying() { SaveSessionCookie(); }

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/delay_state.h"
 #include "app/main_window.h"
+#include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/heap_tuning.h"
 
@@ -14,6 +15,8 @@ int ProgramStart() {
   RegisterExitRoutine(FinalizeGlobals);
   LoadStartWindow(main_window::Definition());
   RunMessageLoop();
+  // Before the end routine frees what they use.
+  StopAllThreads();
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/quality_label.h"
+#include "app/service_user_agent.h"
 #include "app/session_cookie.h"
 #include "app/settings.h"
 #include "app/video_address.h"
@@ -23,9 +24,6 @@
 namespace {
 
 using namespace main_window;
-
-constexpr const char* kApiUserAgent =
-    "User-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64; rv:46.0) Gecko/20100101 Firefox/46.0";
 
 ControlRef Control(const char* name) { return {kWindow, name}; }
 
@@ -101,7 +99,7 @@ bool FillStream(const LookupRun& run, JsonDocument& document, int row, const Tex
   const Text url = PlayAddressUrl(cid, videoId);
   if (!run.SetState(AppText::RequestUrl, url)) return false;
   CookieText cookie = Globals().Get(AppText::SessionCookie);
-  ParseAnswer(document, WinHttpObjectFetch(url, 0, {}, &cookie, nullptr, kApiUserAgent));
+  ParseAnswer(document, WinHttpObjectFetch(url, 0, {}, &cookie, nullptr, kServiceUserAgent));
   if (keepSessdataOnly) cookie = SessdataPairOnly(cookie);
   const Text quality = document.GetText("data.quality");
   return run.Write([&] {
@@ -169,7 +167,8 @@ void FetchVideo() {
   if (!run.SetState(AppText::RequestUrl, viewUrl)) return;
   // The view request carries the settings' cookie; a copy, so the client's merge stays here.
   CookieText viewCookie = settings.defaultCookie;
-  ParseAnswer(document, WinHttpObjectFetch(viewUrl, 0, {}, &viewCookie, nullptr, kApiUserAgent));
+  ParseAnswer(document,
+              WinHttpObjectFetch(viewUrl, 0, {}, &viewCookie, nullptr, kServiceUserAgent));
   if (!ShowParts(run, document, address.videoId)) return;
 
   run.Write([] {

@@ -2,8 +2,10 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app_window_test.h"
+#include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
+#include "support/service_double.h"
 
 #include <sys/stat.h>
 
@@ -22,7 +24,14 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 class CookieFile : public testing::Test {
 protected:
-  void SetUp() override { RuntimeStartup(); }
+  void SetUp() override {
+    // The account query that each start makes goes to the local double and gets no answer.
+    auto& service = testing_support::ServiceDouble::Shared();
+    service.Reset();
+    service.SetFault(testing_support::ServiceHost::Api, "/x/space/myinfo",
+                     testing_support::ServiceFault::NoAnswer);
+    RuntimeStartup();
+  }
 
   // Opens the main window as a start does, gives the cookie it loaded, and closes it again.
   Text StartAndClose(const Text* cookieAtClose = nullptr) {
@@ -30,6 +39,7 @@ protected:
     LoadStartWindow(main_window::Definition());
     const Text loaded = Globals().Get(AppText::SessionCookie);
     if (cookieAtClose != nullptr) Globals().Set(AppText::SessionCookie, *cookieAtClose);
+    StopAllThreads();
     CloseWindow(main_window::kWindow);
     return loaded;
   }

@@ -40,4 +40,23 @@ TEST(ProgramState, ReadersNeverSeeAHalfWrittenText) {
   writer.join();
 }
 
+// Cookie pairs that arrive while another thread appends are all kept, and a value worked out from
+// an older cookie never replaces a newer one.
+TEST(ProgramState, AppendsKeepEveryPieceAndReplaceNeedsTheExpectedText) {
+  Globals().Set(AppText::SessionCookie, "");
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t)
+    writers.emplace_back([] {
+      for (int i = 0; i < 500; ++i) Globals().Append(AppText::SessionCookie, "x");
+    });
+  for (auto& writer : writers) writer.join();
+  EXPECT_EQ(Globals().Get(AppText::SessionCookie), Text(2000, 'x'));
+
+  Globals().Set(AppText::SessionCookie, "SESSDATA=typed");
+  EXPECT_FALSE(Globals().Replace(AppText::SessionCookie, "SESSDATA=old", "SESSDATA=old; a=1"));
+  EXPECT_EQ(Globals().Get(AppText::SessionCookie), "SESSDATA=typed");
+  EXPECT_TRUE(Globals().Replace(AppText::SessionCookie, "SESSDATA=typed", "SESSDATA=typed; a=1"));
+  EXPECT_EQ(Globals().Get(AppText::SessionCookie), "SESSDATA=typed; a=1");
+}
+
 } // namespace

@@ -113,9 +113,22 @@ protected:
   static Text Shown(const char* control) {
     return GetControlText(Control(control), property::kText);
   }
+  // What reached the double, without the account query of the window's start.
+  std::vector<testing_support::ServiceRequest> LookupRequests() const {
+    std::vector<testing_support::ServiceRequest> lookups;
+    for (const auto& request : service_.Requests())
+      if (request.request.target != "/x/space/myinfo") lookups.push_back(request);
+    return lookups;
+  }
+  std::vector<ReceivedRequest> LookupRequests(ServiceHost host) const {
+    std::vector<ReceivedRequest> lookups;
+    for (const auto& request : LookupRequests())
+      if (request.host == host) lookups.push_back(request.request);
+    return lookups;
+  }
   std::vector<ReceivedRequest> PlayRequests() const {
     std::vector<ReceivedRequest> plays;
-    for (const auto& request : service_.Requests(ServiceHost::Api))
+    for (const auto& request : LookupRequests(ServiceHost::Api))
       if (request.target.starts_with("/x/player/playurl")) plays.push_back(request);
     return plays;
   }
@@ -124,8 +137,6 @@ protected:
                                                  std::to_string(quality) + extension +
                                                  "?deadline=1660852684&gen=playurlv2&upsig=b959b8");
   }
-
-  ServiceDouble& service_ = ServiceDouble::Shared();
 };
 
 TEST_F(VideoLookup, ShowsTheVideoItsUploaderAndItsOnePart) {
@@ -179,7 +190,7 @@ TEST_F(VideoLookup, ListsEveryPartBeforeAskingForTheirStreams) {
     EXPECT_EQ(Cell(row, 4), StreamUrl(video.parts[row].cid, 80));
   }
   // The page, the two pictures and the view, then one play address per part, all over https.
-  const auto requests = service_.Requests();
+  const auto requests = LookupRequests();
   ASSERT_EQ(requests.size(), 7u);
   const std::pair<ServiceHost, std::string> expected[] = {
       {ServiceHost::Web, "/video/BV1three"},
@@ -220,11 +231,11 @@ TEST_F(VideoLookup, DerivesThePageAndTheVideoIdFromWhatWasTyped) {
     SCOPED_TRACE(test.input);
     service_.Reset();
     LookUp(test.input);
-    const auto pages = service_.Requests(ServiceHost::Web);
+    const auto pages = LookupRequests(ServiceHost::Web);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].target, test.pageTarget);
     EXPECT_EQ(Globals().Get(AppText::PageUrl), "https://" + web + test.pageTarget);
-    const auto api = service_.Requests(ServiceHost::Api);
+    const auto api = LookupRequests(ServiceHost::Api);
     ASSERT_FALSE(api.empty());
     EXPECT_EQ(api[0].target, "/x/web-interface/view?bvid=" + test.videoId);
   }
@@ -323,7 +334,7 @@ TEST_F(VideoLookup, SendsAndKeepsTheSessionCookie) {
       EXPECT_EQ(plays[i].HeaderValue("Cookie"), test.sent[i]) << i;
     EXPECT_EQ(Globals().Get(AppText::SessionCookie), test.kept);
     // The view request carries the settings' cookie, never the session's.
-    const auto api = service_.Requests(ServiceHost::Api);
+    const auto api = LookupRequests(ServiceHost::Api);
     EXPECT_EQ(api[0].HeaderValue("Cookie"), defaultCookie);
     EXPECT_EQ(api[0].HeaderValue("User-Agent"),
               "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:46.0) Gecko/20100101 Firefox/46.0");
@@ -482,12 +493,12 @@ TEST_F(VideoLookup, ANewerLookupSupersedesOneThatStillRuns) {
   SetControlProperty(Control(kInput), property::kText, "BV1newer");
   PickQuality(3);
   ASSERT_TRUE(WaitUntil([this] { return Finished() && RowCount() == 3; }));
-  const std::size_t requestsBefore = service_.Requests().size();
+  const std::size_t requestsBefore = LookupRequests().size();
 
   gate->Open();
   // The older lookup gets its page now, but shows none of it and asks for nothing more.
   EXPECT_FALSE(HappensSoon([&] {
-    return service_.Requests().size() != requestsBefore || Shown(kUploader) != "示例UP主"_gbk;
+    return LookupRequests().size() != requestsBefore || Shown(kUploader) != "示例UP主"_gbk;
   }));
   EXPECT_EQ(RowCount(), 3);
   EXPECT_EQ(Globals().Get(AppText::PageUrl),

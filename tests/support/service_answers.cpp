@@ -135,6 +135,44 @@ std::string PlayAnswer(const PlayGrant& grant) {
 
 std::string NotFoundAnswer() { return R"({"code":-404,"message":"啥都木有","ttl":1})"; }
 
+std::string LoginUrlAnswer(const std::string& url, const std::string& key) {
+  return R"({"code":0,"status":true,"ts":1583314311,"data":{"url":)" + JsonQuoted(url) +
+         R"(,"oauthKey":)" + JsonQuoted(key) + "}}";
+}
+
+std::string LoginInfoAnswer(QrLoginState state) {
+  switch (state) {
+  case QrLoginState::Waiting:
+    return R"({"status":false,"data":-4,"message":"Can't scan~"})";
+  case QrLoginState::Expired:
+    return R"({"status":false,"data":-2,"message":"Can't Match oauthKey~"})";
+  case QrLoginState::Confirmed:
+    break;
+  }
+  return R"({"code":0,"status":true,"ts":1583315474,"data":{"url":"https://passport.biligame.com/)"
+         R"(crossDomain?DedeUserID=293793435&DedeUserID__ckMd5=0f29fd1a85097417&Expires=15551000&)"
+         R"(SESSDATA=08644b47%2C1598869197%2C8508f%2A72&bili_jct=88e394a691661668cee019ab3ece084d&)"
+         R"(gourl=http%3A%2F%2Fwww.bilibili.com"}})";
+}
+
+std::string AccountAnswer(const ServiceAccount& account, const std::string& faceUrl) {
+  const std::string vip =
+      account.member
+          ? R"({"type":2,"status":1,"due_date":1644163200000,"vip_pay_type":0,"theme_type":0,)"
+            R"("label":{"path":"","text":"年度大会员","label_theme":"annual_vip"},)"
+            R"("nickname_color":"#FB7299","role":3})"
+          : R"({"type":0,"status":0,"due_date":0,"vip_pay_type":0,"theme_type":0,)"
+            R"("label":{"path":"","text":"","label_theme":""},"nickname_color":"","role":0})";
+  return R"({"code":0,"message":"0","ttl":1,"data":{"mid":293793435,"name":)" +
+         JsonQuoted(account.name) + R"(,"sex":"男","face":)" + JsonQuoted(faceUrl) +
+         R"(,"sign":"","rank":10000,"level":5,"jointime":0,"moral":70,"silence":0,"vip":)" + vip +
+         R"(,"official":{"role":0,"title":"","desc":"","type":-1},"is_tourist":0,)"
+         R"("level_exp":{"current_level":5,"current_min":10800,"current_exp":27125,)"
+         R"("next_exp":28800},"coins":9,"following":1122,"follower":1122}})";
+}
+
+std::string NotLoggedInAnswer() { return R"({"code":-101,"message":"账号未登录","ttl":1})"; }
+
 std::string HtmlErrorPage() {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>出错啦! - bilibili.com</title>"
          "</head><body><div class=\"error-container\"><p>由于触发哔哩哔哩安全风控策略，"

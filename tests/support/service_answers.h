@@ -1,7 +1,7 @@
 #pragma once
 // The texts the video service answers with, shaped like its real answers: the video page with the
-// markers clients cut out of it, the view answer, the play-address answer and its error forms.
-// All texts are UTF-8, as the service sends them.
+// markers clients cut out of it, the view answer, the play-address answer and its error forms,
+// the QR-login answers and the account answer. All texts are UTF-8, as the service sends them.
 
 #include <string>
 #include <string_view>
@@ -43,11 +43,34 @@ struct PlayGrant {
   bool withQuality = true; // false: the answer has no data.quality member
 };
 
+// A logged-in account as the account API describes it.
+struct ServiceAccount {
+  std::string sessdata; // the value of the SESSDATA cookie that belongs to it
+  std::string name;
+  bool member = false; // a paying member (data.vip.status 1)
+  std::string face;    // PNG bytes
+};
+
+// Where a QR login stands, as the login-info answer tells it.
+enum class QrLoginState {
+  Waiting,   // not yet scanned: "data" -4
+  Expired,   // the key has run out: "data" -2
+  Confirmed, // "code" 0; the answer sets the session cookies
+};
+
 std::string VideoPage(const ServiceVideo& video, const PageAddresses& addresses);
 std::string ViewAnswer(const ServiceVideo& video);
 std::string PlayAnswer(const PlayGrant& grant);
 // The service's "nothing here" answer, {"code":-404,…}, of the view and play-address APIs.
 std::string NotFoundAnswer();
+// The login URL answer: "data.url" (the address the QR code holds) and "data.oauthKey".
+std::string LoginUrlAnswer(const std::string& url, const std::string& key);
+std::string LoginInfoAnswer(QrLoginState state);
+// The account answer of a logged-in session; `faceUrl` is the address of its face picture.
+std::string AccountAnswer(const ServiceAccount& account, const std::string& faceUrl);
+// The account answer for a cookie that belongs to no session, {"code":-101,…}.
+std::string NotLoggedInAnswer();
+
 // The page the service's front end shows when it refuses a request, in place of JSON.
 std::string HtmlErrorPage();
 

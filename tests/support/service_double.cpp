@@ -2,7 +2,9 @@
 
 #include "support/sample_pictures.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -16,11 +18,32 @@ struct HostSetting {
 };
 
 constexpr HostSetting kHosts[] = {
-    {ServiceHost::Web, "ORVANE_WEB_HOST"},
-    {ServiceHost::Api, "ORVANE_API_HOST"},
-    {ServiceHost::Image, "ORVANE_IMAGE_HOST"},
-    {ServiceHost::Stream, nullptr},
+    {ServiceHost::Web, "ORVANE_WEB_HOST"},     {ServiceHost::Api, "ORVANE_API_HOST"},
+    {ServiceHost::Image, "ORVANE_IMAGE_HOST"}, {ServiceHost::Stream, nullptr},
+    {ServiceHost::Login, "ORVANE_LOGIN_HOST"},
 };
+
+// The cookie pairs a real QR login sets, in the order the service sends them.
+const std::vector<std::string> kLoginCookies = {
+    "sid=8154307w",
+    "DedeUserID=293793435",
+    "DedeUserID__ckMd5=0f29fd1a85097417",
+    "SESSDATA=08644b47%2C1598869197%2C8508f%2A72",
+    "bili_jct=88e394a691661668cee019ab3ece084d",
+};
+
+// The value of the first SESSDATA pair of a Cookie header; empty when there is none.
+std::string SessdataOf(const std::string& cookieHeader) {
+  std::size_t position = 0;
+  while (position < cookieHeader.size()) {
+    const auto end = std::min(cookieHeader.find(';', position), cookieHeader.size());
+    std::string pair = cookieHeader.substr(position, end - position);
+    pair.erase(0, pair.find_first_not_of(' '));
+    if (pair.compare(0, 9, "SESSDATA=") == 0) return pair.substr(9);
+    position = end + 1;
+  }
+  return {};
+}
 
 std::string PathOf(const std::string& target) { return target.substr(0, target.find('?')); }
 
@@ -48,6 +71,9 @@ CannedResponse WithFault(CannedResponse response, ServiceFault fault) {
   case ServiceFault::HtmlErrorPage:
     return MakeResponse(412, "Precondition Failed", {"Content-Type: text/html; charset=utf-8"},
                         HtmlErrorPage());
+  case ServiceFault::NoAnswer:
+    response.delay = std::chrono::minutes(10);
+    return response;
   case ServiceFault::CutOffBody: {
     // The head keeps the whole length; only half of the body follows before the close.
     response.body.resize(response.body.size() / 2);
@@ -139,6 +165,11 @@ void ServiceDouble::Reset() {
     videos_.clear();
     playRule_ = {};
     requests_.clear();
+    qrState_ = QrLoginState::Waiting;
+    loginCookies_ = kLoginCookies;
+    issuedKeys_.clear();
+    qrPolls_ = 0;
+    accounts_.clear();
   }
   AddBuiltInRoutes();
 }
@@ -151,6 +182,12 @@ void ServiceDouble::AddBuiltInRoutes() {
         [this](const ReceivedRequest& r) { return PlayAddress(r); });
   Route(ServiceHost::Image, "/bfs/", [this](const ReceivedRequest& r) { return Picture(r); });
   Route(ServiceHost::Stream, "/upgcxcode/", [this](const ReceivedRequest& r) { return Stream(r); });
+  Route(ServiceHost::Login, "/qrcode/getLoginUrl",
+        [this](const ReceivedRequest& r) { return LoginUrl(r); });
+  Route(ServiceHost::Login, "/qrcode/getLoginInfo",
+        [this](const ReceivedRequest& r) { return LoginInfo(r); });
+  Route(ServiceHost::Api, "/x/space/myinfo",
+        [this](const ReceivedRequest& r) { return AccountInfo(r); });
 }
 
 void ServiceDouble::AddVideo(const ServiceVideo& video) {
@@ -161,6 +198,38 @@ void ServiceDouble::AddVideo(const ServiceVideo& video) {
 void ServiceDouble::SetPlayAnswerRule(const PlayAnswerRule& rule) {
   std::lock_guard lock(mutex_);
   playRule_ = rule;
+}
+
+void ServiceDouble::SetQrLoginState(QrLoginState state) {
+  std::lock_guard lock(mutex_);
+  qrState_ = state;
+}
+
+void ServiceDouble::SetLoginCookies(std::vector<std::string> pairs) {
+  std::lock_guard lock(mutex_);
+  loginCookies_ = std::move(pairs);
+}
+
+std::vector<std::string> ServiceDouble::IssuedLoginUrls() const {
+  std::vector<std::string> keys;
+  {
+    std::lock_guard lock(mutex_);
+    keys = issuedKeys_;
+  }
+  std::vector<std::string> urls;
+  for (const std::string& key : keys)
+    urls.push_back(Url(ServiceHost::Login, "/qrcode/h5/login?oauthKey=" + key));
+  return urls;
+}
+
+int ServiceDouble::QrPollCount() const {
+  std::lock_guard lock(mutex_);
+  return qrPolls_;
+}
+
+void ServiceDouble::AddAccount(const ServiceAccount& account) {
+  std::lock_guard lock(mutex_);
+  accounts_.push_back(account);
 }
 
 void ServiceDouble::Route(ServiceHost host, const std::string& path,
@@ -214,6 +283,11 @@ std::string ServiceDouble::CoverPath(const std::string& bvid) {
 }
 
 std::string ServiceDouble::FaceFile(const std::string& bvid) { return bvid + "face.png"; }
+
+std::string ServiceDouble::AccountFacePath(const std::string& sessdata) {
+  // The value's own "%" and "," stay out of the path.
+  return "/bfs/face/account" + std::to_string(std::hash<std::string>{}(sessdata)) + ".png";
+}
 
 ServiceVideo ExampleVideo(const std::string& bvid, std::size_t partCount) {
   ServiceVideo video;
@@ -339,6 +413,9 @@ CannedResponse ServiceDouble::Picture(const ReceivedRequest& request) const {
     if (path == "/bfs/face/" + FaceFile(video.bvid))
       return MakeResponse(200, "OK", {"Content-Type: image/png"}, video.face);
   }
+  for (const ServiceAccount& account : accounts_)
+    if (path == AccountFacePath(account.sessdata))
+      return MakeResponse(200, "OK", {"Content-Type: image/png"}, account.face);
   return Refused(404, "Not Found");
 }
 
@@ -369,6 +446,51 @@ CannedResponse ServiceDouble::Stream(const ReceivedRequest& request) const {
                        "Content-Range: bytes " + std::to_string(first) + "-" +
                            std::to_string(last) + "/" + std::to_string(bytes.size())},
                       bytes.substr(first, last - first + 1));
+}
+
+} // namespace testing_support
+
+namespace testing_support {
+
+CannedResponse ServiceDouble::LoginUrl(const ReceivedRequest&) {
+  std::string key;
+  {
+    std::lock_guard lock(mutex_);
+    // 32 hex digits, as the service's keys have; a new one each time.
+    char digits[33];
+    std::snprintf(digits, sizeof digits, "%016zx%016zx", issuedKeys_.size() + 1,
+                  std::hash<std::size_t>{}(issuedKeys_.size() + 1));
+    key = digits;
+    issuedKeys_.push_back(key);
+  }
+  return JsonResponse(
+      LoginUrlAnswer(Url(ServiceHost::Login, "/qrcode/h5/login?oauthKey=" + key), key));
+}
+
+CannedResponse ServiceDouble::LoginInfo(const ReceivedRequest& request) {
+  std::lock_guard lock(mutex_);
+  ++qrPolls_;
+  const bool issued = StartsWith(request.body, "oauthKey=") &&
+                      std::find(issuedKeys_.begin(), issuedKeys_.end(), request.body.substr(9)) !=
+                          issuedKeys_.end();
+  if (request.method != "POST" || !issued)
+    return JsonResponse(R"({"status":false,"data":-1,"message":"Not exist oauthKey~"})");
+  std::vector<std::string> headers = {"Content-Type: application/json;charset=UTF-8"};
+  if (qrState_ == QrLoginState::Confirmed)
+    for (const std::string& pair : loginCookies_)
+      headers.push_back("Set-Cookie: " + pair +
+                        "; Domain=.bilibili.com; Expires=Mon, 31-Aug-2020 10:19:57 GMT; Path=/");
+  return MakeResponse(200, "OK", headers, LoginInfoAnswer(qrState_));
+}
+
+CannedResponse ServiceDouble::AccountInfo(const ReceivedRequest& request) const {
+  const std::string sessdata = SessdataOf(request.HeaderValue("Cookie"));
+  std::lock_guard lock(mutex_);
+  for (const ServiceAccount& account : accounts_)
+    if (!sessdata.empty() && account.sessdata == sessdata)
+      return JsonResponse(
+          AccountAnswer(account, Url(ServiceHost::Image, AccountFacePath(account.sessdata))));
+  return JsonResponse(NotLoggedInAnswer());
 }
 
 } // namespace testing_support

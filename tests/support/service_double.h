@@ -1,8 +1,8 @@
 #pragma once
 // A local double of the video service: one HTTPS server per service host on 127.0.0.1, trusted
-// through the test CA, reached by the program through ORVANE_WEB_HOST, ORVANE_API_HOST and
-// ORVANE_IMAGE_HOST. The stream files are served by a host of their own, as a real CDN serves
-// them; the play-address answers name it.
+// through the test CA, reached by the program through ORVANE_WEB_HOST, ORVANE_API_HOST,
+// ORVANE_IMAGE_HOST and ORVANE_LOGIN_HOST. The stream files are served by a host of their own, as a
+// real CDN serves them; the play-address answers name it.
 //
 // The program reads its host names once per process, so there is one double per test process,
 // made on first use and set back to its empty state by Reset between tests.
@@ -24,7 +24,7 @@
 
 namespace testing_support {
 
-enum class ServiceHost { Web, Api, Image, Stream };
+enum class ServiceHost { Web, Api, Image, Stream, Login };
 
 struct ServiceRequest {
   ServiceHost host;
@@ -36,6 +36,7 @@ enum class ServiceFault {
   NotFound,      // 404 with a short HTML body
   HtmlErrorPage, // 412 with the front end's refusal page instead of JSON
   CutOffBody,    // the headers promise more than is sent, then the connection closes
+  NoAnswer,      // nothing comes back until the client gives up (or the double ends)
 };
 
 // How the play-address API answers. Without a quality set it grants the quality asked for.
@@ -58,6 +59,21 @@ public:
   void AddVideo(const ServiceVideo& video);
   void SetPlayAnswerRule(const PlayAnswerRule& rule);
 
+  // The QR login. Each login URL request issues a new key, whose URL is
+  // "https://<login host>/qrcode/h5/login?oauthKey=<key>". Polls of an issued key answer with the
+  // state set here (Waiting after Reset); the confirming answer sets the cookie pairs given here,
+  // each in a Set-Cookie line of its own, in order (after Reset those of a real login, SESSDATA
+  // "08644b47%2C1598869197%2C8508f%2A72" among them).
+  void SetQrLoginState(QrLoginState state);
+  void SetLoginCookies(std::vector<std::string> pairs);
+  std::vector<std::string> IssuedLoginUrls() const;
+  // How many login-info requests came, for any key.
+  int QrPollCount() const;
+
+  // The account API answers for the account whose SESSDATA the request's cookie carries, and
+  // that it does not know with the "not logged in" answer. Its face is served by the image host.
+  void AddAccount(const ServiceAccount& account);
+
   void Route(ServiceHost host, const std::string& path, HttpTestServer::Handler handler);
   void SetFault(ServiceHost host, const std::string& pathPrefix, ServiceFault fault);
   // A header line added to every answer below the prefix, e.g. a Set-Cookie of the service's own.
@@ -75,6 +91,7 @@ public:
   static std::string StreamBytes(const std::string& cid, int quality, std::size_t size);
   static std::string CoverPath(const std::string& bvid);
   static std::string FaceFile(const std::string& bvid);
+  static std::string AccountFacePath(const std::string& sessdata);
 
   ServiceDouble(const ServiceDouble&) = delete;
   ServiceDouble& operator=(const ServiceDouble&) = delete;
@@ -93,6 +110,9 @@ private:
   CannedResponse PlayAddress(const ReceivedRequest& request) const;
   CannedResponse Picture(const ReceivedRequest& request) const;
   CannedResponse Stream(const ReceivedRequest& request) const;
+  CannedResponse LoginUrl(const ReceivedRequest& request);
+  CannedResponse LoginInfo(const ReceivedRequest& request);
+  CannedResponse AccountInfo(const ReceivedRequest& request) const;
 
   std::map<ServiceHost, std::unique_ptr<HttpTestServer>> servers_;
 
@@ -103,6 +123,11 @@ private:
   std::vector<ServiceVideo> videos_;
   PlayAnswerRule playRule_;
   std::vector<ServiceRequest> requests_;
+  QrLoginState qrState_ = QrLoginState::Waiting;
+  std::vector<std::string> loginCookies_;
+  std::vector<std::string> issuedKeys_;
+  int qrPolls_ = 0;
+  std::vector<ServiceAccount> accounts_;
 };
 
 // A video of the given number of parts with plain titles, cids of its own and small sample

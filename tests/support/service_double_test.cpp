@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,17 @@ size_t Append(char* data, size_t size, size_t count, void* target) {
   return size * count;
 }
 
-// A plain libcurl GET that sends exactly the header lines given (and no user agent otherwise).
-Reply Get(const std::string& url, const std::vector<std::string>& headerLines = {}) {
+// A plain libcurl request that sends exactly the header lines given (and no user agent otherwise):
+// a GET, or a POST of the body when one is given.
+Reply Send(const std::string& url, const std::vector<std::string>& headerLines,
+           const std::optional<std::string>& postBody, long timeoutMs = 0) {
   Reply reply;
   CURL* curl = curl_easy_init();
   curl_slist* headers = nullptr;
   for (const auto& line : headerLines) headers = curl_slist_append(headers, line.c_str());
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  if (postBody) curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, postBody->c_str());
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
   curl_easy_setopt(curl, CURLOPT_CAINFO, testing_support::TestCertificates::CaBundle().c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
@@ -45,6 +50,10 @@ Reply Get(const std::string& url, const std::vector<std::string>& headerLines = 
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
   return reply;
+}
+
+Reply Get(const std::string& url, const std::vector<std::string>& headerLines = {}) {
+  return Send(url, headerLines, std::nullopt);
 }
 
 class ServiceDoubleTest : public testing::Test {
@@ -70,6 +79,7 @@ TEST_F(ServiceDoubleTest, TheProgramFindsItsHostsInTheEnvironment) {
   EXPECT_EQ(std::getenv("ORVANE_WEB_HOST"), service_.HostAndPort(ServiceHost::Web));
   EXPECT_EQ(std::getenv("ORVANE_API_HOST"), service_.HostAndPort(ServiceHost::Api));
   EXPECT_EQ(std::getenv("ORVANE_IMAGE_HOST"), service_.HostAndPort(ServiceHost::Image));
+  EXPECT_EQ(std::getenv("ORVANE_LOGIN_HOST"), service_.HostAndPort(ServiceHost::Login));
 }
 
 TEST_F(ServiceDoubleTest, ThePageCarriesTheMarkersAndNamesThePictures) {
@@ -241,7 +251,91 @@ TEST_F(ServiceDoubleTest, RecordsEveryRequestInOrderAndTakesRoutesOfTheTest) {
 
   service_.Reset();
   EXPECT_TRUE(service_.Requests().empty());
-  EXPECT_EQ(Get(Api("/x/space/myinfo")).status, 404);
+  EXPECT_NE(Get(Api("/x/space/myinfo")).body.find("账号未登录"), std::string::npos);
+  EXPECT_EQ(Get(Api("/x/space/nothing")).status, 404);
+}
+
+TEST_F(ServiceDoubleTest, AHeldAnswerNeverComes) {
+  service_.SetFault(ServiceHost::Api, "/x/space/", ServiceFault::NoAnswer);
+  const Reply reply = Send(Api("/x/space/myinfo"), {}, std::nullopt, 300);
+  EXPECT_FALSE(reply.complete);
+  EXPECT_EQ(reply.status, 0);
+  EXPECT_EQ(service_.Requests(ServiceHost::Api).size(), 1u);
+}
+
+TEST_F(ServiceDoubleTest, QrLoginIssuesKeysAndAnswersPollsInTheStateSet) {
+  const std::string login = service_.Url(ServiceHost::Login, "");
+  std::vector<std::string> keys;
+  for (int i = 0; i < 2; ++i) {
+    const Reply answer = Get(login + "/qrcode/getLoginUrl");
+    const auto start = answer.body.find(R"("oauthKey":")");
+    ASSERT_NE(start, std::string::npos) << answer.body;
+    keys.push_back(answer.body.substr(start + 12, 32));
+    EXPECT_NE(
+        answer.body.find(R"("url":")" + login + "/qrcode/h5/login?oauthKey=" + keys.back() + "\""),
+        std::string::npos)
+        << answer.body;
+  }
+  EXPECT_NE(keys[0], keys[1]);
+  EXPECT_EQ(service_.IssuedLoginUrls(),
+            (std::vector<std::string>{login + "/qrcode/h5/login?oauthKey=" + keys[0],
+                                      login + "/qrcode/h5/login?oauthKey=" + keys[1]}));
+
+  service_.SetLoginCookies({"a=1", "SESSDATA=new", "b=2"});
+  const struct {
+    const char* name;
+    testing_support::QrLoginState state;
+    std::string body;
+    std::string piece;
+    std::string cookies; // the Set-Cookie pairs, in order
+  } cases[] = {
+      {"waiting", testing_support::QrLoginState::Waiting, "oauthKey=" + keys[1], R"("data":-4)",
+       ""},
+      {"expired", testing_support::QrLoginState::Expired, "oauthKey=" + keys[0], R"("data":-2)",
+       ""},
+      {"confirmed", testing_support::QrLoginState::Confirmed, "oauthKey=" + keys[1],
+       R"({"code":0,)", "a=1,SESSDATA=new,b=2,"},
+      {"a key never issued", testing_support::QrLoginState::Confirmed, "oauthKey=x", R"("data":-1)",
+       ""},
+      {"no key", testing_support::QrLoginState::Confirmed, "", R"("data":-1)", ""},
+  };
+  for (const auto& test : cases) {
+    service_.SetQrLoginState(test.state);
+    const Reply poll = Send(login + "/qrcode/getLoginInfo", {}, test.body);
+    EXPECT_NE(poll.body.find(test.piece), std::string::npos) << test.name << ": " << poll.body;
+    std::string cookies;
+    for (auto at = poll.headers.find("Set-Cookie: "); at != std::string::npos;
+         at = poll.headers.find("Set-Cookie: ", at + 1))
+      cookies += poll.headers.substr(at + 12, poll.headers.find(';', at) - at - 12) + ",";
+    EXPECT_EQ(cookies, test.cookies) << test.name;
+  }
+  EXPECT_EQ(service_.QrPollCount(), 5);
+}
+
+TEST_F(ServiceDoubleTest, AccountAnswersFollowTheSessionCookie) {
+  testing_support::ServiceAccount member{"m%2C1", "会员甲", true, "member face"};
+  testing_support::ServiceAccount plain{"p%2C2", "普通乙", false, "plain face"};
+  service_.AddAccount(member);
+  service_.AddAccount(plain);
+  const std::string faces = service_.Url(ServiceHost::Image, "");
+  const struct {
+    const char* cookie;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"Cookie: SESSDATA=m%2C1",
+       {R"("code":0)", R"("name":"会员甲")", R"("vip":{"type":2,"status":1,)",
+        R"("face":")" + faces + ServiceDouble::AccountFacePath("m%2C1") + "\""}},
+      {"Cookie: bili_jct=x; SESSDATA=p%2C2; sid=y", {R"("name":"普通乙")", R"("status":0,)"}},
+      {"Cookie: SESSDATA=unknown", {R"({"code":-101,"message":"账号未登录","ttl":1})"}},
+      {"Cookie: SESSDATA=", {R"("code":-101)"}},
+      {"X-None: 1", {R"("code":-101)"}},
+  };
+  for (const auto& test : cases) {
+    const Reply answer = Get(Api("/x/space/myinfo"), {test.cookie});
+    for (const auto& piece : test.pieces)
+      EXPECT_NE(answer.body.find(piece), std::string::npos) << test.cookie << ": " << piece;
+  }
+  EXPECT_EQ(Get(faces + ServiceDouble::AccountFacePath("m%2C1")).body, "member face");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/gui/gui_thread.h"
 
+#include "platform/kernel/thread_stop.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -16,6 +18,7 @@ std::condition_variable callDone;
 bool closed = false;
 
 struct PendingCall {
+  bool started = false;
   bool done = false;
 };
 
@@ -28,17 +31,22 @@ void RunOnGuiThread(const std::function<void()>& work) {
     work();
     return;
   }
+  const std::shared_ptr<StopSignal> stop = CurrentStopSignal();
+  const auto stopped = [stop] { return stop != nullptr && stop->Requested(); };
   auto call = std::make_shared<PendingCall>();
   {
     std::lock_guard lock(callMutex);
-    if (closed) return;
+    if (closed || stopped()) return;
   }
+  // `work` lives in the caller's frame: it is touched only once `started` is set, and the caller
+  // leaves before `done` only while `started` is unset.
   QMetaObject::invokeMethod(
       application,
-      [call, &work] {
+      [call, &work, stopped] {
         {
           std::lock_guard lock(callMutex);
-          if (closed) return;
+          if (closed || stopped()) return;
+          call->started = true;
         }
         work();
         std::lock_guard lock(callMutex);
@@ -47,11 +55,16 @@ void RunOnGuiThread(const std::function<void()>& work) {
       },
       Qt::QueuedConnection);
   std::unique_lock lock(callMutex);
-  callDone.wait(lock, [&] { return call->done || closed; });
+  callDone.wait(lock, [&] { return call->done || closed || (!call->started && stopped()); });
 }
 
 void CloseGuiThreadCalls() {
   std::lock_guard lock(callMutex);
   closed = true;
+  callDone.notify_all();
+}
+
+void ReleaseStoppedGuiThreadCallers() {
+  std::lock_guard lock(callMutex);
   callDone.notify_all();
 }

@@ -7,7 +7,13 @@
 
 #include <functional>
 
+//
+// A worker that has been asked to stop is not served: its work does not run once the stop is
+// asked for, unless it has already begun, and the worker does not wait for it.
 void RunOnGuiThread(const std::function<void()>& work);
+
+// Lets workers that wait for the GUI thread look again whether they have been asked to stop.
+void ReleaseStoppedGuiThreadCallers();
 
 // Called on the GUI thread when its message loop has ended for good: calls that are waiting are
 // released without running, and later calls return at once, so that workers that outlive the

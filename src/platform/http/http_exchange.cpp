@@ -2,6 +2,7 @@
 
 #include "platform/http/curl_request.h"
 #include "platform/http/header_lines.h"
+#include "platform/kernel/thread_stop.h"
 
 #include <curl/curl.h>
 
@@ -18,6 +19,8 @@ namespace {
 
 // The longest single wait for the sockets; libcurl's own timers shorten it when they are due.
 constexpr int kPollMs = 1000;
+// On a thread that can be asked to stop, the wait looks at the request this often.
+constexpr int kStoppablePollMs = 50;
 
 struct MultiDeleter {
   void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
@@ -146,6 +149,12 @@ size_t HttpExchange::Transfer::OnBodyBytes(char* data, size_t size, size_t count
 template <typename Condition> void HttpExchange::Transfer::RunUntil(Condition reached) {
   lastMoved = std::chrono::steady_clock::now();
   while (!reached() && !ended) {
+    // A worker that has been asked to stop sends nothing more and abandons what it awaits.
+    if (CurrentThreadStopRequested()) {
+      ended = true;
+      result = CURLE_ABORTED_BY_CALLBACK;
+      return;
+    }
     if (paused) {
       Resume();
       continue;
@@ -164,8 +173,8 @@ template <typename Condition> void HttpExchange::Transfer::RunUntil(Condition re
       result = CURLE_OPERATION_TIMEDOUT;
       return;
     }
-    const int waitMs =
-        left ? static_cast<int>(std::min<long long>(left->count(), kPollMs)) : kPollMs;
+    const int pollMs = CurrentStopSignal() != nullptr ? kStoppablePollMs : kPollMs;
+    const int waitMs = left ? static_cast<int>(std::min<long long>(left->count(), pollMs)) : pollMs;
     curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/gui/list_view.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
+#include "platform/kernel/thread_stop.h"
 #include "support/modal_answer.h"
 #include "test_window.h"
 
@@ -103,6 +104,63 @@ TEST_F(WorkerThreads, AWorkersMessageBoxOpensInsideADelay) {
   for (int turn = 0; turn < 100 && result == 99; ++turn) DelayWithEvents(80);
   worker.join();
   EXPECT_EQ(result.load(), 1);
+}
+
+// Workers are stopped cooperatively: each is asked, sees the request in its waits and checks, and
+// from then on its window calls change nothing.
+
+std::atomic<bool> stopSeen = false;
+std::atomic<bool> laterCallsHadNoEffect = false;
+
+void WaitThenWriteWorker(std::intptr_t) {
+  // Far longer than any test runs: only the stop ends it.
+  DelayWithEvents(10 * 60 * 1000);
+  stopSeen = CurrentThreadStopRequested();
+  SetControlProperty(kEdit, property::kText, "stopped worker"_gbk);
+  const int answer = ShowMessageDialog({.title = "提示 :"_gbk, .message = "不该出现"_gbk});
+  laterCallsHadNoEffect = answer == 0 && GetControlText(kEdit, property::kText).empty() &&
+                          !StartThread([](std::intptr_t) {});
+}
+
+TEST_F(WorkerThreads, AStoppedWorkerLeavesItsWaitAndChangesNothingMore) {
+  stopSeen = false;
+  laterCallsHadNoEffect = false;
+  SetControlProperty(kEdit, property::kText, "before"_gbk);
+  ThreadHandle handle = 0;
+  ASSERT_TRUE(StartThread(WaitThenWriteWorker, 0, &handle));
+  EXPECT_TRUE(RequestThreadStop(handle));
+  StopAllThreads();
+  EXPECT_TRUE(stopSeen);
+  EXPECT_TRUE(laterCallsHadNoEffect);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(GetControlText(kEdit, property::kText), "before"_gbk);
+  // The worker has ended: its handle names no worker any more.
+  EXPECT_FALSE(RequestThreadStop(handle));
+  EXPECT_FALSE(RequestThreadStop(0));
+}
+
+// StopAllThreads runs on the GUI thread, which therefore serves no window calls while it waits:
+// workers in the middle of one are released, and it returns once every worker has ended, also
+// the workers that others started just before.
+std::atomic<int> workersEnded = 0;
+
+void BusyWriter(std::intptr_t startsAnother) {
+  if (startsAnother != 0) StartThread(BusyWriter, 0);
+  while (!CurrentThreadStopRequested()) SetControlProperty(kEdit, property::kText, "busy"_gbk);
+  ++workersEnded;
+}
+
+TEST_F(WorkerThreads, StopAllReturnsOnceEveryWorkerHasEnded) {
+  workersEnded = 0;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(StartThread(BusyWriter, 1));
+  EXPECT_TRUE(WaitUntil([] { return GetControlText(kEdit, property::kText) == "busy"; }));
+  StopAllThreads();
+  const int ended = workersEnded;
+  EXPECT_GE(ended, 3);
+  EXPECT_LE(ended, 6);
+  // Nothing still runs that could end later.
+  QTest::qWait(20);
+  EXPECT_EQ(workersEnded.load(), ended);
 }
 
 // The rest end the program's message loop, which stays ended for the process, so each runs in a

@@ -1,5 +1,6 @@
 #include "platform/http/http_exchange.h"
 
+#include "platform/kernel/thread_stop.h"
 #include "support/http_test_server.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testing_support::HttpTestServer;
@@ -208,3 +210,36 @@ TEST(HttpExchange, KeepsSecretsFromTheTargetsOfRedirects) {
   EXPECT_NE(refused.Outcome(), http::ExchangeOutcome::Complete);
   EXPECT_TRUE(stranger.Requests().empty());
 }
+
+namespace {
+
+// A worker that is asked to stop abandons the answer it waits for, and one already stopped sends
+// nothing at all.
+TEST(HttpExchange, AWorkerAskedToStopAbandonsItsRequest) {
+  HttpTestServer server;
+  auto never = MakeResponse(200, "OK", {}, "late");
+  never.delay = std::chrono::minutes(10);
+  server.Route("/never", never);
+  auto signal = std::make_shared<StopSignal>();
+  std::optional<http::ExchangeOutcome> outcome;
+  std::thread worker([&] {
+    SetCurrentStopSignal(signal);
+    http::HttpExchangeRequest request = Get(server.Url("/never"));
+    request.stallTimeoutMs = 0;
+    http::HttpExchange exchange(request);
+    outcome = exchange.Outcome();
+  });
+  while (server.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  signal->Request();
+  worker.join();
+  EXPECT_EQ(outcome, http::ExchangeOutcome::NoResponse);
+
+  std::thread([&] {
+    SetCurrentStopSignal(signal);
+    http::HttpExchange exchange(Get(server.Url("/never")));
+    EXPECT_EQ(exchange.Outcome(), http::ExchangeOutcome::NotSent);
+  }).join();
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// The account query against the local double: what the account box shows and which qualities
+// are offered for a member, a non-member, a cookie that is not accepted and a failed request, at
+// the start and when a second query follows.
+
+#include "app/account_query.h"
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app_window_test.h"
+#include "login_test_support.h"
+#include "platform/fs/ini_file.h"
+#include "platform/gui/window_runtime.h"
+#include "platform/kernel/gbk_literal.h"
+#include "support/modal_answer.h"
+
+#include <QComboBox>
+#include <QTest>
+
+#include <atomic>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+namespace {
+
+using namespace login_test;
+using namespace main_window;
+using testing_support::ServiceFault;
+using testing_support::ServiceHost;
+using testing_support::WaitUntil;
+
+const QStringList kBaseItems = {"1080P", "720P60", "720P"};
+const QStringList kMemberItems = {"1080P", "720P60", "720P", "1080P+", "1080P60", "4K"};
+constexpr int kRed = 255;
+constexpr int kBlack = 0;
+
+Text MemberState() { return GetControlText(MainWindowControl(kMemberState), property::kText); }
+Text AccountName() { return GetControlText(MainWindowControl(kAccountName), property::kText); }
+int Colour(const char* label) {
+  return GetControlInt(MainWindowControl(label), property::kTransparentLabelColour);
+}
+
+struct StartCase {
+  const char* name;
+  Text cookie;
+  ServiceFault fault;
+  Text memberState;
+  Text accountName;
+  std::optional<int> colour; // unset: the labels keep their colours
+  std::string face;
+  QStringList items;
+  bool looksUp; // a lookup of the video in the input box follows
+};
+
+void PrintTo(const StartCase& test, std::ostream* out) { *out << test.name; }
+
+class AccountAtStart : public app_test::MainWindowTest,
+                       public testing::WithParamInterface<StartCase> {
+protected:
+  void BeforeWindowOpens() override {
+    service_.AddAccount(Member());
+    service_.AddAccount(NonMember());
+    service_.SetFault(ServiceHost::Api, "/x/space/", GetParam().fault);
+    WriteIniValue("C:/cookies.ini", "COOKIES", "1", GetParam().cookie);
+  }
+};
+
+TEST_P(AccountAtStart, ShowsTheAccountAndFitsTheQualities) {
+  const StartCase& test = GetParam();
+  const int nameColour = Colour(kAccountName);
+  const int stateColour = Colour(kMemberState);
+  ASSERT_TRUE(WaitUntil([&] {
+    return MemberState() == test.memberState && AccountName() == test.accountName &&
+           QualityItems() == test.items;
+  }));
+  EXPECT_EQ(Colour(kMemberState), test.colour.value_or(stateColour));
+  EXPECT_EQ(Colour(kAccountName), test.colour.value_or(nameColour));
+  EXPECT_EQ(GetControlBytes(MainWindowControl(kAccountFace), property::kContent),
+            Bytes(test.face.begin(), test.face.end()));
+  EXPECT_EQ(QualityItems(), test.items);
+  EXPECT_EQ(AccountRequestCookies(service_), std::vector<std::string>{test.cookie});
+  const auto looksUp = [this] {
+    const auto pages = service_.Requests(ServiceHost::Web);
+    return !pages.empty() && pages[0].target == "/video/BV1hD4y1X7Rm";
+  };
+  if (test.looksUp) {
+    EXPECT_TRUE(WaitUntil(looksUp));
+  } else {
+    QTest::qWait(200);
+    EXPECT_FALSE(looksUp());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AccountAtStart,
+    testing::Values(StartCase{"Member", CookieOf(Member()), ServiceFault::None, "大会员"_gbk,
+                              "会员甲"_gbk, kRed, Member().face, kMemberItems, true},
+                    StartCase{"NonMember", CookieOf(NonMember()), ServiceFault::None, "非会员"_gbk,
+                              "普通乙"_gbk, kBlack, NonMember().face, kBaseItems, true},
+                    StartCase{"NotAccepted", "SESSDATA=unknown", ServiceFault::None,
+                              "点我COOKIES方式登陆"_gbk, "请检查COOKIES格式是否正确"_gbk,
+                              std::nullopt, "", kBaseItems, false},
+                    StartCase{"AnswerCutOff", CookieOf(Member()), ServiceFault::CutOffBody,
+                              "点我COOKIES方式登陆"_gbk, "请检查COOKIES格式是否正确"_gbk,
+                              std::nullopt, "", kBaseItems, false},
+                    StartCase{"RefusedWithAPage", CookieOf(Member()), ServiceFault::HtmlErrorPage,
+                              "点我COOKIES方式登陆"_gbk, "请检查COOKIES格式是否正确"_gbk,
+                              std::nullopt, "", kBaseItems, false}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// A member's cookie at the start, then a query for another cookie, as a typed cookie or a QR
+// login starts it.
+class AccountAfterAMember : public app_test::MainWindowTest {
+protected:
+  void BeforeWindowOpens() override {
+    service_.AddAccount(Member());
+    service_.AddAccount(NonMember());
+    WriteIniValue("C:/cookies.ini", "COOKIES", "1", CookieOf(Member()));
+  }
+  void SetUp() override {
+    app_test::MainWindowTest::SetUp();
+    ASSERT_TRUE(WaitUntil([] { return QualityItems() == kMemberItems; }));
+  }
+  // Runs the query for the cookie on a worker and waits for its end, serving its window calls.
+  static void QueryFor(const Text& cookie) {
+    Globals().Set(AppText::SessionCookie, cookie);
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+      QueryAccount();
+      done = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+    worker.join();
+  }
+};
+
+TEST_F(AccountAfterAMember, ANonMemberLeavesTheThreeBaseQualities) {
+  QueryFor(CookieOf(NonMember()));
+  EXPECT_EQ(QualityItems(), kBaseItems);
+  EXPECT_EQ(MemberState(), "非会员"_gbk);
+  EXPECT_EQ(Colour(kMemberState), kBlack);
+  EXPECT_EQ(Colour(kAccountName), kBlack);
+}
+
+TEST_F(AccountAfterAMember, AMemberAgainKeepsTheMemberQualitiesOnceAndThePick) {
+  auto* combo = app_test::Find<QComboBox>(kWindow, kQuality);
+  combo->setCurrentIndex(5);
+  emit combo->activated(5);
+  EXPECT_EQ(Globals().Get(AppText::QualityCode), "120");
+  QueryFor(CookieOf(Member()));
+  EXPECT_EQ(QualityItems(), kMemberItems);
+  EXPECT_EQ(combo->currentIndex(), 5);
+}
+
+TEST_F(AccountAfterAMember, ACookieNotAcceptedChangesNeitherColoursNorQualities) {
+  QueryFor("SESSDATA=unknown");
+  EXPECT_EQ(MemberState(), "点我COOKIES方式登陆"_gbk);
+  EXPECT_EQ(AccountName(), "请检查COOKIES格式是否正确"_gbk);
+  EXPECT_EQ(Colour(kMemberState), kRed);
+  EXPECT_EQ(Colour(kAccountName), kRed);
+  EXPECT_EQ(QualityItems(), kMemberItems);
+}
+
+} // namespace
