@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct MappedPath {
   std::filesystem::path posix;
@@ -21,6 +23,11 @@ struct MappedPath {
 };
 
 [[nodiscard]] std::optional<MappedPath> MapWindowsPath(const Text& windowsPath);
+
+// The levels of a UTF-8 path, split at "\" and "/", without empty and "." levels; nothing when a
+// level is "..". (In UTF-8 a separator byte is always a separator; in GBK it can be the second
+// byte of a character, so GBK text is converted first.)
+[[nodiscard]] std::optional<std::vector<std::string_view>> SplitPathLevels(std::string_view path);
 
 // The POSIX path (UTF-8) that a Windows-style path stands for, for showing in dialogs.
 [[nodiscard]] std::optional<std::string> ToPosixPath(const Text& windowsPath);
