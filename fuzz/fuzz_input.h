@@ -34,6 +34,8 @@ public:
     return index < fields_.size() ? fields_[index] : empty;
   }
 
+  std::size_t FieldCount() const { return fields_.size(); }
+
   // The field's first four bytes as a little-endian int32, 0 when it has none.
   std::int32_t Number(std::size_t index) const {
     const std::string& field = Field(index);
