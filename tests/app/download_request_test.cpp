@@ -30,6 +30,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -267,9 +268,26 @@ TEST_F(DownloadRequest, SavesTheSelectedPartByteForByteWhereTheDialogSays) {
         dialog->close();
       });
     });
+    // What the status line shows while the download runs, each text once in its order.
+    std::vector<Text> shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (shown.empty() || shown.back() != StatusLine()) shown.push_back(StatusLine());
+    });
+    SetControlProperty(Control(kStatusLine), property::kText, "未开始下载"_gbk);
+    watch.start(5);
     PressDownload();
+    watch.stop();
 
     EXPECT_EQ(proposed_, test.proposed);
+    // How many polls fall into the download depends on the machine; each shows one of its texts.
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "未开始下载"_gbk);
+    for (std::size_t i = 1; i + 1 < shown.size(); ++i)
+      EXPECT_TRUE(shown[i] == "即将下载，资源加载中。。。"_gbk ||
+                  shown[i].starts_with("下载中。。。。。进度："_gbk))
+          << i;
+    EXPECT_EQ(shown.back(), "下载完成，进度：100%"_gbk);
     Text windowsFolder = "Z:" + folder_.string() + "/";
     std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
     EXPECT_EQ(Globals().Get(AppText::DownloadFolder), windowsFolder);
