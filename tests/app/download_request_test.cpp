@@ -136,7 +136,7 @@ protected:
     app_test::MainWindowTest::SetUp();
     if (HasFatalFailure()) return;
     video_ = ExampleVideo("BV1download", 3);
-    video_.parts[1].title = "第2P: a/b";
+    video_.parts[1].title = "第2P: a/b 😺 Façade";
     video_.streamSize = 96 * 1024;
     service_.AddVideo(video_);
     folder_ = sandbox_->root() / "downloads";
@@ -237,7 +237,8 @@ TEST_F(DownloadRequest, SavesTheSelectedPartByteForByteWhereTheDialogSays) {
     QString proposed;
   } cases[] = {
       {"proposed name, folder opened", 0, "", true, "第1P 1080P.mp4"},
-      {"name typed in the dialog, folder not opened", 1, "mine.mp4", false, "第2P_ a_b 1080P.mp4"},
+      {"name typed in the dialog, folder not opened", 1, "mine.mp4", false,
+       "第2P_ a_b _ Fa_ade 1080P.mp4"},
   };
   LookUp();
   const std::filesystem::path shots(ORVANE_TEST_BINARY_DIR);
