@@ -9,6 +9,7 @@
 #include "platform/gui/combobox_ex.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/picture_box.h"
+#include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "support/modal_answer.h"
@@ -42,12 +43,15 @@ class MainWindow : public app_test::MainWindowTest {};
 
 TEST(MainWindowCreated, StartsTheDownloadEngineFromTheTemporaryFolder) {
   testing_support::Sandbox sandbox;
+  // The account query that the window starts goes to the local double, and is stopped below.
+  testing_support::ServiceDouble::Shared().Reset();
   RuntimeStartup();
   CreateEngineObject();
   LoadStartWindow(Definition());
   // The library was bound from the program's folder, as the engine folder holds none yet.
   EXPECT_EQ(GetDllLoadFolder(), GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "xldld\\XLDld\\");
   EXPECT_EQ(Globals().Get(AppText::QualityCode), "80");
+  StopAllThreads();
   app_test::CloseWindow(kWindow);
   Globals().SetEngineObject(nullptr);
 }
