@@ -6,6 +6,7 @@
 #include "app/download_request.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
+#include "engine/sevenzip_install.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/window_runtime.h"
 #include "support/nginx_process.h"
@@ -62,6 +63,7 @@ struct Setup {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     RuntimeStartup();
     CreateEngineObject();
+    InstallSevenZipDll();
     LoadStartWindow(Definition());
     ListAppendRow(Control(kParts), "1");
     ListSetCell(Control(kParts), 0, 1, "video");

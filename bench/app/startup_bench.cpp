@@ -1,6 +1,7 @@
 // Whole-process figures of the real program: the time from starting it to its main window being
 // mapped on an X server, and its resident memory once it sits idle. Each run starts Orvane on a
-// private Xvfb server of its own, with private data and temporary folders.
+// private Xvfb server of its own, with private data and temporary folders; the first start, which
+// unpacks the download engine, is measured apart from later ones.
 
 #include <benchmark/benchmark.h>
 
@@ -186,18 +187,28 @@ std::filesystem::path PrivateFolder() {
   return pattern;
 }
 
+// Which start of the program an iteration measures: the first one, which unpacks the download
+// engine into an empty temporary folder, or a later one, which finds it there.
+enum class StartKind { First, Later };
+
 // Starts the program once per iteration, under the locale, and hands each run to `measure`, which
 // gets the started process and the seconds it took to show its window; the process is stopped
 // afterwards.
 template <typename Measure>
-void RunStarts(benchmark::State& state, const std::string& locale, Measure measure) {
+void RunStarts(benchmark::State& state, const std::string& locale, Measure measure,
+               StartKind kind = StartKind::Later) {
   XServer& server = XServer::Get();
   if (!server.ready()) {
     state.SkipWithError("no Xvfb");
     return;
   }
   const std::filesystem::path folder = PrivateFolder();
+  // One start beforehand leaves the engine in place for later starts.
+  if (kind == StartKind::Later) {
+    if (const auto started = StartProgram(server, folder, locale)) Stop(started->process);
+  }
   for (auto _ : state) {
+    if (kind == StartKind::First) std::filesystem::remove_all(folder / "tmp");
     const auto started = StartProgram(server, folder, locale);
     if (!started) {
       state.SkipWithError("the main window did not appear");
@@ -209,21 +220,37 @@ void RunStarts(benchmark::State& state, const std::string& locale, Measure measu
   std::filesystem::remove_all(folder);
 }
 
-// Under a Chinese locale the program also loads Qt's own Chinese texts.
-void BM_StartToMainWindowShown(benchmark::State& state, const char* locale) {
+void MeasureStarts(benchmark::State& state, const char* locale, StartKind kind) {
   double cpuSeconds = 0;
-  RunStarts(state, locale, [&](const Started& started) {
-    state.SetIterationTime(started.seconds);
-    cpuSeconds += started.cpuSeconds;
-  });
+  RunStarts(
+      state, locale,
+      [&](const Started& started) {
+        state.SetIterationTime(started.seconds);
+        cpuSeconds += started.cpuSeconds;
+      },
+      kind);
   state.counters["cpu_ms"] =
       benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
+}
+
+// Under a Chinese locale the program also loads Qt's own Chinese texts.
+void BM_StartToMainWindowShown(benchmark::State& state, const char* locale) {
+  MeasureStarts(state, locale, StartKind::Later);
 }
 BENCHMARK_CAPTURE(BM_StartToMainWindowShown, c_locale, "C.UTF-8")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 BENCHMARK_CAPTURE(BM_StartToMainWindowShown, chinese_locale, "zh_CN.UTF-8")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// The first start unpacks the download engine.
+void BM_FirstStartToMainWindowShown(benchmark::State& state) {
+  MeasureStarts(state, "C.UTF-8", StartKind::First);
+}
+BENCHMARK(BM_FirstStartToMainWindowShown)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

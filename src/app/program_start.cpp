@@ -1,8 +1,9 @@
 #include "app/program_start.h"
 
 #include "app/app_state.h"
-#include "app/delay_state.h"
 #include "app/main_window.h"
+#include "engine/delay_state.h"
+#include "engine/sevenzip_install.h"
 #include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/heap_tuning.h"
@@ -15,6 +16,7 @@ int ProgramStart() {
   RuntimeStartup();
   InitGlobals();
   RegisterExitRoutine(FinalizeGlobals);
+  InstallSevenZipDll();
   LoadStartWindow(main_window::Definition());
   RunMessageLoop();
   // Before the end routine frees what they use.

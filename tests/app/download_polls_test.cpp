@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/program_start.h"
 #include "app_window_test.h"
+#include "embedded/EngineStampName.h"
 #include "engine/engine_test_support.h"
 #include "engine/task_records.h"
 #include "platform/gui/window_runtime.h"
@@ -17,6 +18,8 @@
 #include <QTimer>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -54,8 +57,15 @@ std::string UnitsToAscii(const std::uint8_t* units, std::size_t size) {
 
 class DownloadPolls : public app_test::MainWindowTest {
 protected:
+  // The engine folder looks unpacked by this build but holds no library, so the window unpacks
+  // nothing and binds the stand-in beside the program.
   void BeforeWindowOpens() override {
     app_test::MainWindowTest::BeforeWindowOpens();
+    const std::filesystem::path engine = sandbox_->tempDir() / "xldld" / "XLDld";
+    std::filesystem::create_directories(engine);
+    std::ofstream(engine / "MiniThunderPlatform.exe") << "present";
+    const auto stamp = EngineStampName();
+    std::ofstream(engine / std::string(stamp.begin(), stamp.end()));
     CreateEngineObject();
   }
   void TearDown() override {

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/program_start.h"
 #include "app_window_test.h"
+#include "engine/sevenzip_install.h"
 #include "fake_desktop.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/window_runtime.h"
@@ -151,10 +152,11 @@ protected:
     app_test::MainWindowTest::TearDown();
     Globals().SetEngineObject(nullptr);
   }
-  // The window starts the engine that the program made before it, as at the program's start.
+  // The window unpacks and starts the engine, as at the program's start.
   void BeforeWindowOpens() override {
     app_test::MainWindowTest::BeforeWindowOpens();
     CreateEngineObject();
+    InstallSevenZipDll();
   }
 
   void LookUp() {

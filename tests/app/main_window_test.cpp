@@ -3,13 +3,13 @@
 #include "app/program_start.h"
 #include "app/resources.h"
 #include "app_window_test.h"
+#include "engine/sevenzip_install.h"
 #include "fake_desktop.h"
 #include "platform/dll/dll_load_folder.h"
 #include "platform/fs/special_folders.h"
 #include "platform/gui/combobox_ex.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/picture_box.h"
-#include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "support/modal_answer.h"
@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -41,19 +42,25 @@ ControlRef Control(const char* name) { return {kWindow, name}; }
 
 class MainWindow : public app_test::MainWindowTest {};
 
-TEST(MainWindowCreated, StartsTheDownloadEngineFromTheTemporaryFolder) {
-  testing_support::Sandbox sandbox;
-  // The account query that the window starts goes to the local double, and is stopped below.
-  testing_support::ServiceDouble::Shared().Reset();
-  RuntimeStartup();
-  CreateEngineObject();
-  LoadStartWindow(Definition());
-  // The library was bound from the program's folder, as the engine folder holds none yet.
+// The window opens as the program opens it: with the engine object made and the archive library
+// installed.
+class MainWindowWithEngine : public app_test::MainWindowTest {
+protected:
+  void BeforeWindowOpens() override {
+    MainWindowTest::BeforeWindowOpens();
+    CreateEngineObject();
+    InstallSevenZipDll();
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    Globals().SetEngineObject(nullptr);
+  }
+};
+
+TEST_F(MainWindowWithEngine, CreatedEventUnpacksAndStartsTheDownloadEngine) {
+  EXPECT_TRUE(std::filesystem::exists(sandbox_->tempDir() / "xldld" / "XLDld" / "xldl.dll"));
   EXPECT_EQ(GetDllLoadFolder(), GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "xldld\\XLDld\\");
   EXPECT_EQ(Globals().Get(AppText::QualityCode), "80");
-  StopAllThreads();
-  app_test::CloseWindow(kWindow);
-  Globals().SetEngineObject(nullptr);
 }
 
 TEST_F(MainWindow, EveryControlIsAtItsPlaceWithItsInitialState) {

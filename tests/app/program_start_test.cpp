@@ -1,8 +1,8 @@
 #include "app/app_state.h"
-#include "app/delay_state.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
 #include "app_window_test.h"
+#include "engine/delay_state.h"
 #include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/thread_stop.h"
@@ -52,15 +52,19 @@ TEST(ProgramStart, RunsUntilTheWindowClosesThenTheEndRoutine) {
         RuntimeStartup();
         std::atexit(ReportEndState);
         StartThread(UntilStopped);
-        QTimer::singleShot(100, [] {
+        QTimer::singleShot(100, [&sandbox] {
           testing_support::WaitUntil([] {
             return !testing_support::ServiceDouble::Shared()
                         .Requests(testing_support::ServiceHost::Api)
                         .empty();
           });
-          std::fprintf(stderr, "[running: quality %s, delay state %s, account query sent]\n",
+          std::fprintf(stderr,
+                       "[running: quality %s, delay state %s, archive library %s, account query "
+                       "sent]\n",
                        Globals().Get(AppText::QualityCode).c_str(),
-                       DelayState != nullptr ? "made" : "missing");
+                       DelayState != nullptr ? "made" : "missing",
+                       std::filesystem::exists(sandbox.tempDir() / "7-zip32.dll") ? "written"
+                                                                                  : "missing");
           app_test::CloseWindow(main_window::kWindow);
         });
         const int result = ProgramStart();
@@ -70,7 +74,8 @@ TEST(ProgramStart, RunsUntilTheWindowClosesThenTheEndRoutine) {
         std::exit(0);
       },
       testing::ExitedWithCode(0),
-      "\\[running: quality 80, delay state made, account query sent\\]\n"
+      "\\[running: quality 80, delay state made, archive library written, account query "
+      "sent\\]\n"
       "\\[returned 0, cookie file written\\]\n"
       "\\[end: delay state freed, cookie \"\", worker ended\\]");
 }

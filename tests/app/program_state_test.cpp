@@ -1,6 +1,7 @@
 #include "app/app_state.h"
-#include "app/delay_state.h"
 #include "app/program_start.h"
+#include "engine/archive_extraction.h"
+#include "engine/delay_state.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,11 @@ TEST(ProgramState, GlobalsLiveFromInitToTheEndRoutine) {
   Globals().Set(AppText::QualityCode, "80");
   Globals().Set(AppText::SessionCookie, "SESSDATA=x");
   Globals().Set(AppText::DownloadFolder, "Z:\\tmp\\");
+  ExtractRootReplacement = "R:";
   FinalizeGlobals();
   EXPECT_EQ(DelayState, nullptr);
   EXPECT_EQ(Globals().EngineObject(), nullptr);
+  EXPECT_EQ(ExtractRootReplacement, "");
   for (AppText field : {AppText::PageUrl, AppText::VideoTitle, AppText::UploaderName,
                         AppText::RequestUrl, AppText::QualityCode, AppText::SessionCookie,
                         AppText::QualityLabel, AppText::DownloadFolder})

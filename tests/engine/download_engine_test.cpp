@@ -1,10 +1,13 @@
+#include "embedded/EngineStampName.h"
 #include "engine/download_engine.h"
+#include "engine/sevenzip_install.h"
 #include "engine_test_support.h"
 #include "platform/dll/dll_load_folder.h"
 #include "platform/fs/path_mapping.h"
 #include "platform/fs/special_folders.h"
 #include "platform/kernel/gbk_literal.h"
 #include "platform/kernel/gbk_utf8.h"
+#include "support/http_test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +20,18 @@ namespace {
 namespace fs = std::filesystem;
 using engine_testing::FakeLibrary;
 
-// An engine folder with the platform program in place (so nothing is unpacked) and a second
-// companion that notes each start in "started".
+std::string ThisBuildsStamp() {
+  const auto stamp = EngineStampName();
+  return std::string(stamp.begin(), stamp.end());
+}
+
+// An engine folder with the platform program and this build's stamp in place (so nothing is
+// unpacked, unless the stamp is taken away) and a second companion that notes each start in
+// "started".
 fs::path PreparedEngineFolder(const fs::path& folder) {
   fs::create_directories(folder / "XLDld");
   std::ofstream(folder / "XLDld" / "MiniThunderPlatform.exe") << "present";
+  std::ofstream(folder / "XLDld" / ThisBuildsStamp());
   const fs::path companion = folder / "XLDld" / "MiniTPFw.exe";
   std::ofstream(companion) << "#!/bin/sh\necho started >> \"" << (folder / "started").string()
                            << "\"\n";
@@ -97,6 +107,74 @@ TEST(DownloadEngineInit, StartsTheSecondCompanionOnlyWithBothRunFlags) {
   engine.Init(ToWindowsPath(folder), 0, 1, 1);
   WaitForCompanionStarts(folder, 1);
   EXPECT_EQ(CompanionStarts(folder), 1) << "started by the last Init only";
+}
+
+bool IsElfFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, 4);
+  return std::string_view(magic, 4) == "\x7f"
+                                       "ELF";
+}
+
+// The engine's files as the real archive brings them.
+void ExpectUnpackedEngine(const fs::path& folder) {
+  for (const char* name : {"xldl.dll", "MiniThunderPlatform.exe", "MiniTPFw.exe"}) {
+    EXPECT_TRUE(IsElfFile(folder / "XLDld" / name)) << name;
+    EXPECT_TRUE((fs::status(folder / "XLDld" / name).permissions() & fs::perms::owner_exec) !=
+                fs::perms::none)
+        << name;
+  }
+  EXPECT_TRUE(fs::exists(folder / "XLDld" / ThisBuildsStamp()));
+}
+
+// Each in a process of its own: the real library is bound there, and stays bound for that run.
+TEST(DownloadEngineInit, UnpacksTheRealEngineIntoAFreshFolderAndDownloadsThroughIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing_support::Sandbox sandbox;
+  testing_support::HttpTestServer server;
+  server.Route("/video.mp4", testing_support::MakeResponse(200, "OK", {}, "the video's bytes"));
+  const auto runFirstStart = [&] {
+    InstallSevenZipDll();
+    DownloadEngine engine;
+    const fs::path folder = sandbox.tempDir() / "xldld";
+    engine.Init(GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "xldld", 1, 1, 1);
+    ExpectUnpackedEngine(folder);
+    EXPECT_FALSE(fs::exists(sandbox.tempDir() / "download.7z"));
+    EXPECT_EQ(GetDllLoadFolder(), ToWindowsPath(folder / "XLDld") + "\\");
+    fs::create_directories(sandbox.root() / "videos");
+    const int task =
+        engine.CreateTask(Text(server.Url("/video.mp4")), Text("https://www.test"), std::nullopt,
+                          "video.mp4", ToWindowsPath(sandbox.root() / "videos"), 0, 1, 1);
+    EXPECT_TRUE(engine.StartTask(task));
+    for (int i = 0; i < 3000 && engine.GetStatusName(task) != "COMPLETE"; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(engine.GetPercent(task), 1.0f);
+    EXPECT_EQ(engine.GetTotalSize(task), 17);
+    std::ifstream saved(sandbox.root() / "videos" / "video.mp4");
+    const std::string bytes{std::istreambuf_iterator<char>(saved), {}};
+    std::exit(bytes == "the video's bytes" && !testing::Test::HasFailure() ? 0 : 1);
+  };
+  EXPECT_EXIT(runFirstStart(), testing::ExitedWithCode(0), "");
+}
+
+TEST(DownloadEngineInit, UnpacksOverAnEngineThatAnotherBuildLeftAfterStartingItsCompanion) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing_support::Sandbox sandbox;
+  const auto runWithAStaleEngine = [&] {
+    const fs::path folder = PreparedEngineFolder(sandbox.tempDir() / "xldld");
+    fs::remove(folder / "XLDld" / ThisBuildsStamp());
+    std::ofstream(folder / "XLDld" / "engine-0000000000000000.stamp");
+    InstallSevenZipDll();
+    DownloadEngine engine;
+    engine.Init(ToWindowsPath(folder), 1, 1, 1);
+    ExpectUnpackedEngine(folder);
+    // The companion that was there is started before the engine is replaced.
+    WaitForCompanionStarts(folder, 1);
+    EXPECT_EQ(CompanionStarts(folder), 1);
+    std::exit(testing::Test::HasFailure() ? 1 : 0);
+  };
+  EXPECT_EXIT(runWithAStaleEngine(), testing::ExitedWithCode(0), "");
 }
 
 TEST(DownloadEngine, PassesTheLibrarysResultsBack) {

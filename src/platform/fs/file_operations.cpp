@@ -3,12 +3,21 @@
 #include "platform/fs/path_mapping.h"
 #include "platform/fs/whole_file.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
 bool WriteByteRangesToFile(const Text& path, std::span<const std::span<const std::uint8_t>> parts) {
   const auto target = MapWindowsPath(path);
   return target && ReplaceWholeFile(*target, parts);
+}
+
+bool FileHoldsBytes(const Text& path, std::span<const std::uint8_t> bytes) {
+  const auto target = MapWindowsPath(path);
+  const auto content = target ? ReadWholeFile(target->posix, bytes.size()) : std::nullopt;
+  return content &&
+         std::equal(content->begin(), content->end(), bytes.begin(), bytes.end(),
+                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
 bool FileExists(const Text& path) {

@@ -26,6 +26,9 @@ template <typename... Parts> bool WriteBytesToFile(const Text& path, const Parts
   return WriteByteRangesToFile(path, ranges);
 }
 
+// True when a regular file is at the path and holds exactly these bytes.
+[[nodiscard]] bool FileHoldsBytes(const Text& path, std::span<const std::uint8_t> bytes);
+
 // True when a file or a folder is there.
 [[nodiscard]] bool FileExists(const Text& path);
 

@@ -14,23 +14,21 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Splits at either separator. The text is UTF-8 here, where a separator byte is always a
-// separator; in GBK it can be the second byte of a character.
-std::optional<std::vector<std::string_view>> Components(std::string_view path) {
-  std::vector<std::string_view> components;
+} // namespace
+
+std::optional<std::vector<std::string_view>> SplitPathLevels(std::string_view path) {
+  std::vector<std::string_view> levels;
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = start;
     while (end < path.size() && !IsSeparator(path[end])) ++end;
-    const std::string_view component = path.substr(start, end - start);
-    if (component == "..") return std::nullopt;
-    if (!component.empty() && component != ".") components.push_back(component);
+    const std::string_view level = path.substr(start, end - start);
+    if (level == "..") return std::nullopt;
+    if (!level.empty() && level != ".") levels.push_back(level);
     start = end + 1;
   }
-  return components;
+  return levels;
 }
-
-} // namespace
 
 std::optional<MappedPath> MapUtf8WindowsPath(std::string_view utf8) {
   if (utf8.empty() || utf8.find('\0') != std::string_view::npos) return std::nullopt;
@@ -57,7 +55,7 @@ std::optional<MappedPath> MapUtf8WindowsPath(std::string_view utf8) {
     mapped.posix = fs::current_path(error);
     if (error) return std::nullopt;
   }
-  const auto components = Components(rest);
+  const auto components = SplitPathLevels(rest);
   if (!components) return std::nullopt;
   for (const std::string_view component : *components) mapped.posix /= component;
   return mapped;

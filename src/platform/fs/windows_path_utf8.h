@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 struct MappedPath {
   std::filesystem::path posix;
@@ -14,3 +15,8 @@ struct MappedPath {
 };
 
 [[nodiscard]] std::optional<MappedPath> MapUtf8WindowsPath(std::string_view utf8);
+
+// The levels of a UTF-8 path, split at "\" and "/", without empty and "." levels; nothing when a
+// level is "..". (In UTF-8 a separator byte is always a separator; in GBK it can be the second
+// byte of a character, so GBK text is converted first.)
+[[nodiscard]] std::optional<std::vector<std::string_view>> SplitPathLevels(std::string_view path);

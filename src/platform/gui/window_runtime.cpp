@@ -2,6 +2,7 @@
 
 #include "platform/gui/application_object.h"
 #include "platform/gui/fatal_error_box.h"
+#include "platform/gui/gui_event_pump.h"
 #include "platform/gui/gui_thread.h"
 #include "platform/gui/qt_translations.h"
 #include "platform/gui/runtime_window.h"
@@ -53,6 +54,7 @@ void RuntimeStartup() {
     InstallQtTranslations();
   }
   InstallFatalErrorBox();
+  PumpGuiEventsWhileWaitingForMessages();
   QApplication::setQuitOnLastWindowClosed(false);
   QFont font = QApplication::font();
   font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),

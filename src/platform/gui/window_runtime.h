@@ -9,7 +9,8 @@
 
 // Creates the application object (once), with Qt's own texts in the user's language, the fonts,
 // and the fault handling: memory that cannot be had ends the program with the runtime's error
-// box. Without a display the program says so and ends with exit code 1.
+// box. Without a display the program says so and ends with exit code 1. From then on the calling
+// thread handles its window events while it waits for a thread message (thread_messages.h).
 void RuntimeStartup();
 
 // The routine runs once the program returns after its message loop has ended; not after a

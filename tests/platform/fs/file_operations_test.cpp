@@ -122,6 +122,30 @@ protected:
   const fs::path folder = sandbox.root() / "XLDld";
 };
 
+TEST_F(FileAndFolder, FileHoldsBytesComparesTheWholeContent) {
+  WriteFile(file, "content");
+  const struct {
+    const char* name;
+    Text path;
+    std::string bytes;
+    bool holds;
+  } cases[] = {
+      {"the same bytes", Windows(file), "content", true},
+      {"one byte differs", Windows(file), "contenT", false},
+      {"the file is longer", Windows(file), "conten", false},
+      {"the file is shorter", Windows(file), "content!", false},
+      {"a folder", Windows(folder), "", false},
+      {"nothing there", Windows(sandbox.root() / "missing"), "", false},
+      {"a path that does not map", "Q:\\x", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileHoldsBytes(c.path, BytesOf(c.bytes)), c.holds);
+  }
+  WriteFile(file, "");
+  EXPECT_TRUE(FileHoldsBytes(Windows(file), Bytes{}));
+}
+
 TEST_F(FileAndFolder, ExistsRemoveAndCreateFolder) {
   const struct {
     const char* name;

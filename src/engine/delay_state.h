@@ -14,4 +14,5 @@ struct DelayRecord {
 extern DelayRecord* DelayState;
 
 void CreateDelayState();
+// Frees the extraction's root replacement text, then the record.
 void FreeDelayState();
