@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/cookie_login.h"
+#include "app/download_request.h"
 #include "app/main_window_handlers.h"
 #include "app/qr_login.h"
 #include "app/resources.h"
@@ -118,6 +119,7 @@ std::vector<EventBinding> Bindings() {
       {kWindow, WillBeDestroyed, MainWindowDestroying},
       {kFetchButton, Clicked, FetchButtonClicked},
       {kQuality, ItemPicked, QualityChanged},
+      {kDownloadButton, Clicked, DownloadButtonClicked},
       {kTitle, LeftButtonDown, TitleClicked},
       {kTimer, TimerElapsed, TimerTick},
       {kParts, RightClick, PartsListMenuRequested},

@@ -4,6 +4,7 @@
 #include "app/resources.h"
 #include "app_window_test.h"
 #include "engine/sevenzip_install.h"
+#include "fake_desktop.h"
 #include "platform/dll/dll_load_folder.h"
 #include "platform/fs/special_folders.h"
 #include "platform/gui/combobox_ex.h"
@@ -26,10 +27,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -204,31 +202,8 @@ TEST_F(MainWindow, StartsWithThreeQualitiesAndPickingOneSetsItsCode) {
   EXPECT_EQ(Globals().Get(AppText::QualityCode), "120");
 }
 
-// Replaces xdg-open with a script that writes down what it was asked to open.
-class FakeDesktop {
-public:
-  explicit FakeDesktop(const std::filesystem::path& folder) : log_(folder / "opened.txt") {
-    const std::filesystem::path script = folder / "xdg-open";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log_.string() << "'\n";
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    oldPath_ = path != nullptr ? path : "";
-    setenv("PATH", (folder.string() + ":" + oldPath_).c_str(), 1);
-  }
-  ~FakeDesktop() { setenv("PATH", oldPath_.c_str(), 1); }
-
-  std::string Opened() const {
-    std::ifstream file(log_);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
-
-private:
-  std::filesystem::path log_;
-  std::string oldPath_;
-};
-
 TEST_F(MainWindow, TitleOpensThePageOnlyOnceALookupHasSetIt) {
-  FakeDesktop desktop(sandbox_->root());
+  app_test::FakeDesktop desktop(sandbox_->root());
   const struct {
     Text caption;
     const char* page;

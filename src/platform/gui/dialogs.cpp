@@ -42,7 +42,7 @@ QLabel* AddText(QDialog& dialog, QVBoxLayout& layout, const Text& text) {
 
 } // namespace
 
-int ShowMessageDialog(const MessageDialog& options) {
+int ShowMessageDialog(const MessageDialog& options, bool* checkBoxTicked) {
   int result = 0;
   RunOnGuiThread([&] {
     QDialog dialog;
@@ -59,7 +59,9 @@ int ShowMessageDialog(const MessageDialog& options) {
     }
     AddButtons(dialog, *layout, options.buttons);
     const int pressed = dialog.exec();
-    result = check != nullptr && check->isChecked() ? -pressed : pressed;
+    const bool ticked = check != nullptr && check->isChecked();
+    if (checkBoxTicked != nullptr) *checkBoxTicked = ticked;
+    result = ticked ? -pressed : pressed;
   });
   return result;
 }

@@ -13,8 +13,10 @@ struct MessageDialog {
 };
 
 // The number of the button pressed, counted from 1, negated when the check box is ticked at that
-// moment; 0 when the box is closed with its frame's close button (or Escape).
-int ShowMessageDialog(const MessageDialog& dialog);
+// moment; 0 when the box is closed with its frame's close button (or Escape). Whether the check
+// box was ticked when the box closed goes into `checkBoxTicked` when one is given, since a box
+// without buttons gives 0 either way.
+int ShowMessageDialog(const MessageDialog& dialog, bool* checkBoxTicked = nullptr);
 
 struct InputDialog {
   Bytes icon{};

@@ -96,6 +96,12 @@ void RunMessageLoop() {
   Exits().loopEnded = true;
 }
 
+bool IsWindowOpen(std::string_view window) {
+  bool open = false;
+  RunOnGuiThread([&] { open = FindRuntimeWindow(window) != nullptr; });
+  return open;
+}
+
 PropertyValue GetControlProperty(ControlRef control, int number) {
   PropertyValue value;
   RunOnGuiThread([&] {

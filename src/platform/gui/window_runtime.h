@@ -28,6 +28,9 @@ bool LoadWindow(const WindowDefinition& window, bool modal);
 // Handles events until the last window is gone.
 void RunMessageLoop();
 
+// Whether the window of that name is open: false once it has been closed.
+bool IsWindowOpen(std::string_view window);
+
 // An unknown control or a number that the control does not have reads as false and is not set.
 PropertyValue GetControlProperty(ControlRef control, int number);
 void SetControlProperty(ControlRef control, int number, const PropertyValue& value);

@@ -82,12 +82,16 @@ TEST(ShowMessageDialog, ResultIsTheButtonNegatedWhenTickedAndZeroOnClose) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     AnswerNextModal([&](QWidget* dialog) { Give(dialog, test.answer, test.tickBeforeAnswer); });
+    bool tickedAtClose = !test.ticked;
     EXPECT_EQ(ShowMessageDialog({.title = "提示 :"_gbk,
                                  .message = "消息"_gbk,
                                  .buttons = test.buttons,
                                  .checkBox = test.checkBox,
-                                 .checkBoxTicked = test.ticked}),
+                                 .checkBoxTicked = test.ticked},
+                                &tickedAtClose),
               test.expected);
+    // A box without buttons gives 0 either way; the check box's state tells the two apart.
+    EXPECT_EQ(tickedAtClose, !test.checkBox.empty() && (test.ticked || test.tickBeforeAnswer));
   }
 }
 

@@ -298,7 +298,10 @@ TEST_F(WindowRuntimeTest, WorkerCallsRunOnTheGuiThreadAndReturnWhenDone) {
 
 TEST_F(WindowRuntimeTest, ClosingRaisesWillBeDestroyedAndFreesTheName) {
   EXPECT_FALSE(LoadWindow(test_window::Definition(), false));
+  EXPECT_TRUE(IsWindowOpen(kName));
+  EXPECT_FALSE(IsWindowOpen("NoSuchWindow"));
   OpenWindow()->close();
+  EXPECT_FALSE(IsWindowOpen(kName));
   EXPECT_EQ(test_window::Raised().back(), "window:destroying");
   EXPECT_EQ(GetControlText({kName, "edit"}, property::kText), "");
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

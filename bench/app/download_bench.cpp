@@ -1,0 +1,150 @@
+// One 200 MB download through the main window (offscreen), from the download button to the
+// completion dialog, the selected row pointing at a file on a local nginx; in the same run
+// `curl -o` fetches the same file. The "time_over_curl" counter is the window's time divided by
+// curl's (goal: at most 1.2).
+
+#include "app/download_request.h"
+#include "app/main_window.h"
+#include "app/program_start.h"
+#include "engine/sevenzip_install.h"
+#include "platform/gui/list_view.h"
+#include "platform/gui/window_runtime.h"
+#include "support/nginx_process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace main_window;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kFileBytes = 200 * 1000 * 1000;
+
+ControlRef Control(const char* name) { return {kWindow, name}; }
+
+// nginx with the file, and the window with one row whose stream is that file, made once.
+struct Setup {
+  testing_support::NginxProcess nginx{{.workerProcesses = 0}};
+  fs::path output;
+
+  Setup() {
+    std::mt19937_64 generator(1);
+    std::vector<std::uint64_t> block(1 << 17);
+    std::ofstream file(nginx.Root() / "video.mp4", std::ios::binary);
+    for (std::size_t written = 0; written < kFileBytes; written += block.size() * 8) {
+      for (auto& word : block) word = generator();
+      file.write(reinterpret_cast<const char*>(block.data()),
+                 static_cast<std::streamsize>(std::min(block.size() * 8, kFileBytes - written)));
+    }
+    output = nginx.Root().parent_path() / "out";
+    fs::create_directories(output);
+    const fs::path home = nginx.Root().parent_path();
+    setenv("ORVANE_DATA_DIR", (home / "data").c_str(), 1);
+    setenv("ORVANE_TEMP_DIR", (home / "tmp").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    RuntimeStartup();
+    CreateEngineObject();
+    InstallSevenZipDll();
+    LoadStartWindow(Definition());
+    ListAppendRow(Control(kParts), "1");
+    ListSetCell(Control(kParts), 0, 1, "video");
+    ListSetCell(Control(kParts), 0, 3, "1080P mp4");
+    ListSetCell(Control(kParts), 0, 4, nginx.Url("/video.mp4"));
+    QTreeWidget* list = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (list == nullptr) list = window->findChild<QTreeWidget*>(QString::fromUtf8(kParts));
+    if (list == nullptr) throw std::runtime_error("no part list");
+    list->setCurrentItem(list->topLevelItem(0));
+  }
+};
+
+Setup& Shared() {
+  static Setup setup;
+  return setup;
+}
+
+// Calls `answer` with the next modal dialog, however long it takes to come.
+void AnswerNextModal(std::function<void(QWidget*)> answer) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    poll->stop();
+    poll->deleteLater();
+    answer(modal);
+  });
+  poll->start(1);
+}
+
+// From the button to the completion dialog, the file saved as window.mp4.
+double WindowSeconds(const fs::path& folder) {
+  Clock::time_point completed;
+  AnswerNextModal([&](QWidget* dialog) {
+    auto* box = qobject_cast<QFileDialog*>(dialog);
+    if (box == nullptr) throw std::runtime_error("no save dialog");
+    box->setDirectory(QString::fromStdString(folder.string()));
+    box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("window.mp4");
+    QMetaObject::invokeMethod(box, "accept");
+    AnswerNextModal([&](QWidget* done) {
+      completed = Clock::now();
+      if (auto* check = done->findChild<QCheckBox*>()) check->setChecked(false);
+      done->close();
+    });
+  });
+  const auto start = Clock::now();
+  DownloadButtonClicked();
+  return std::chrono::duration<double>(completed - start).count();
+}
+
+// curl's own measure of its transfer, without the start of its process.
+double CurlSeconds(const std::string& url, const fs::path& file) {
+  const std::string command = "curl -s -o '" + file.string() + "' -w '%{time_total}' '" + url + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot run curl");
+  double seconds = 0;
+  if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0;
+  pclose(pipe);
+  return seconds;
+}
+
+void BM_DownloadThroughTheWindow(benchmark::State& state) {
+  Setup& setup = Shared();
+  double windowTotal = 0;
+  double curlTotal = 0;
+  for (auto _ : state) {
+    curlTotal += CurlSeconds(setup.nginx.Url("/video.mp4"), setup.output / "curl.mp4");
+    const double seconds = WindowSeconds(setup.output);
+    windowTotal += seconds;
+    state.SetIterationTime(seconds);
+    for (const char* name : {"window.mp4", "curl.mp4"}) {
+      if (fs::file_size(setup.output / name) != kFileBytes) state.SkipWithError(name);
+      fs::remove(setup.output / name);
+    }
+  }
+  state.counters["time_over_curl"] = curlTotal > 0 ? windowTotal / curlTotal : 0;
+}
+BENCHMARK(BM_DownloadThroughTheWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+} // namespace

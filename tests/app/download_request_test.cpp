@@ -1,0 +1,377 @@
+// Downloading a part: the proposed name, the progress texts, and the whole road through the main
+// window against the local double of the service and the real download library.
+
+#include "app/app_state.h"
+#include "app/download_request.h"
+#include "app/main_window.h"
+#include "app/program_start.h"
+#include "app_window_test.h"
+#include "engine/sevenzip_install.h"
+#include "fake_desktop.h"
+#include "platform/gui/list_view.h"
+#include "platform/gui/window_runtime.h"
+#include "platform/kernel/gbk_literal.h"
+#include "platform/kernel/gbk_utf8.h"
+#include "support/modal_answer.h"
+#include "support/service_double.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace main_window;
+using app_test::Find;
+using testing_support::AnswerNextModal;
+using testing_support::ExampleVideo;
+using testing_support::ServiceDouble;
+using testing_support::ServiceFault;
+using testing_support::ServiceHost;
+using testing_support::ServiceVideo;
+using testing_support::WaitUntil;
+
+ControlRef Control(const char* name) { return {kWindow, name}; }
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST(ProposedFileName, TakesTheTitleTheQualityLabelAndTheStreamFormat) {
+  const struct {
+    Text title;
+    Text column;
+    Text name;
+  } cases[] = {
+      {"第1P"_gbk, "1080P flv", "第1P 1080P.flv"_gbk},
+      {"第1P"_gbk, "1080P mp4", "第1P 1080P.mp4"_gbk},
+      {"第1P"_gbk, "1080P FLV", "第1P 1080P.mp4"_gbk}, // the search is case-sensitive
+      {"第1P"_gbk, "", "第1P 1080P.mp4"_gbk},
+      {"a/b\\c:d?e\tf"_gbk, "1080P mp4", "a_b_c_d_e_f 1080P.mp4"},
+      {"数据"_gbk, "1080P flv", "数据 1080P.flv"_gbk}, // 数 ends in the byte of "\"
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.title + " / " + test.column);
+    EXPECT_EQ(ProposedFileName(test.title, "1080P", test.column), test.name);
+  }
+}
+
+TEST(ProposedFileName, TitlesWithCharactersGbkLacksOrAccentsGiveSafeNames) {
+  // As the lookup hands them on: the service's UTF-8 made GBK, with "?" for what GBK lacks.
+  const struct {
+    const char* utf8;
+    const char* name;
+  } cases[] = {
+      {"猫 😺 视频", "猫 _ 视频 1080P.mp4"},
+      {"Café à la crème", "Café à la crème 1080P.mp4"}, // GBK has these
+      {"Façade niño", "Fa_ade ni_o 1080P.mp4"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.utf8);
+    EXPECT_EQ(ProposedFileName(Utf8ToGbk(test.utf8), "1080P", "1080P mp4"), Utf8ToGbk(test.name));
+  }
+}
+
+TEST(ProposedFileName, IsCutToTheRecordsLimitKeepingTheExtension) {
+  const struct {
+    Text title;
+    Text kept; // of the title
+  } cases[] = {
+      // 259 units in all, of which ".flv" takes 4.
+      {Text(300, 'a'), Text(255, 'a')},
+      {Text(249, 'b'), Text(249, 'b') + " 1080P"},
+      {Text(250, 'c'), Text(250, 'c') + " 1080"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.title.size());
+    EXPECT_EQ(ProposedFileName(test.title, "1080P", "flv"), test.kept + ".flv");
+  }
+  // Double-byte characters count one unit each and are never cut in half.
+  Text wide;
+  for (int i = 0; i < 300; ++i) wide += "视"_gbk;
+  EXPECT_EQ(ProposedFileName(wide, "1080P", "mp4"), wide.substr(0, 2 * 255) + ".mp4");
+  const Text label(300, 'q');
+  EXPECT_EQ(ProposedFileName("t", label, "mp4"), "t " + Text(253, 'q') + ".mp4");
+}
+
+TEST(ProgressText, ShowsTruncatedPercentAndWholeMegabytes) {
+  const struct {
+    float percent;
+    std::int64_t size;
+    std::int32_t speed;
+    int shown;
+    Text text;
+  } cases[] = {
+      {0.004f, 0, 0, 0, "下载中。。。。。进度：0%  文件大小：0MB  速度：0MB/S"_gbk},
+      {0.999f, 1'999'999, 999'999, 99, "下载中。。。。。进度：99%  文件大小：1MB  速度：0MB/S"_gbk},
+      {1.0f, 2'000'000, 1'000'000, 100,
+       "下载中。。。。。进度：100%  文件大小：2MB  速度：1MB/S"_gbk},
+      {0.5f, 5'368'709'120, 2'147'483'647, 50,
+       "下载中。。。。。进度：50%  文件大小：5368MB  速度：2147MB/S"_gbk},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.percent);
+    EXPECT_EQ(PercentShown(test.percent), test.shown);
+    EXPECT_EQ(ProgressText(test.percent, test.size, test.speed), test.text);
+  }
+}
+
+class DownloadRequest : public app_test::MainWindowTest {
+protected:
+  void SetUp() override {
+    app_test::MainWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    video_ = ExampleVideo("BV1download", 3);
+    video_.parts[1].title = "第2P: a/b 😺 Façade";
+    video_.streamSize = 96 * 1024;
+    service_.AddVideo(video_);
+    folder_ = sandbox_->root() / "downloads";
+    std::filesystem::create_directories(folder_);
+    // A cancelled save must not fall back to a file in the current folder.
+    previousFolder_ = std::filesystem::current_path();
+    std::filesystem::create_directories(sandbox_->root() / "work");
+    std::filesystem::current_path(sandbox_->root() / "work");
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previousFolder_);
+    app_test::MainWindowTest::TearDown();
+    Globals().SetEngineObject(nullptr);
+  }
+  // The window unpacks and starts the engine, as at the program's start.
+  void BeforeWindowOpens() override {
+    app_test::MainWindowTest::BeforeWindowOpens();
+    CreateEngineObject();
+    InstallSevenZipDll();
+  }
+
+  void LookUp() {
+    SetControlProperty(Control(kInput), property::kText, video_.bvid);
+    SetControlProperty(Control(kDownloadButton), property::kContent, Text());
+    QTest::mouseClick(Find<QAbstractButton>(kWindow, kFetchButton), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([] {
+      return ButtonsEnabled() && DownloadCaption() == "下载选中视频"_gbk;
+    })) << "the lookup did not end";
+  }
+  static Text DownloadCaption() {
+    return GetControlText(Control(kDownloadButton), property::kContent);
+  }
+  static bool ButtonsEnabled() {
+    return !AsBool(GetControlProperty(Control(kFetchButton), property::kDisabled)) &&
+           !AsBool(GetControlProperty(Control(kDownloadButton), property::kDisabled));
+  }
+  static Text StatusLine() { return GetControlText(Control(kStatusLine), property::kText); }
+  static void SelectRow(int row) {
+    auto* list = Find<QTreeWidget>(kWindow, kParts);
+    list->clearSelection();
+    if (row >= 0) list->setCurrentItem(list->topLevelItem(row));
+  }
+  static void PressDownload() {
+    QTest::mouseClick(Find<QAbstractButton>(kWindow, kDownloadButton), Qt::LeftButton);
+  }
+
+  // Answers the save dialog: records the name it proposes, then saves under `name` in the
+  // download folder (the proposed name when empty), or cancels when `accept` is false.
+  void AnswerSaveDialog(bool accept, const QString& name, const std::function<void()>& then) {
+    AnswerNextModal([=, this](QWidget* dialog) {
+      auto* box = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(box, nullptr);
+      auto* edit = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      proposed_ = edit->text();
+      if (!accept) {
+        box->reject();
+        return;
+      }
+      box->setDirectory(QString::fromStdString(folder_.string()));
+      edit->setText(name.isEmpty() ? proposed_ : name);
+      QMetaObject::invokeMethod(box, "accept");
+      if (then) then();
+    });
+  }
+
+  std::vector<testing_support::ReceivedRequest> StreamRequests() const {
+    return service_.Requests(ServiceHost::Stream);
+  }
+
+  ServiceVideo video_;
+  std::filesystem::path folder_;
+  std::filesystem::path previousFolder_;
+  QString proposed_;
+};
+
+TEST_F(DownloadRequest, WithoutASelectedRowOnlyWarns) {
+  LookUp();
+  SelectRow(-1);
+  QString title, message;
+  AnswerNextModal([&](QWidget* dialog) {
+    title = dialog->windowTitle();
+    message = dialog->findChild<QLabel*>()->text();
+    dialog->close();
+  });
+  PressDownload();
+  EXPECT_EQ(title, "告警 :");
+  EXPECT_EQ(message, "请选择一项视频后再点击下载");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(StreamRequests().empty());
+  EXPECT_EQ(StatusLine(), "未开始下载"_gbk);
+}
+
+TEST_F(DownloadRequest, SavesTheSelectedPartByteForByteWhereTheDialogSays) {
+  const struct {
+    const char* what;
+    int row;
+    QString chosenName; // empty: the proposed one
+    bool keepTicked;
+    QString proposed;
+  } cases[] = {
+      {"proposed name, folder opened", 0, "", true, "第1P 1080P.mp4"},
+      {"name typed in the dialog, folder not opened", 1, "mine.mp4", false,
+       "第2P_ a_b _ Fa_ade 1080P.mp4"},
+  };
+  LookUp();
+  const std::filesystem::path shots(ORVANE_TEST_BINARY_DIR);
+  EXPECT_TRUE(app_test::FindWindow(kWindow)->grab().save(
+      QString::fromStdString((shots / "main_window_after_lookup.png").string()), "PNG"));
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    const std::filesystem::path desktopFolder =
+        sandbox_->root() / ("desktop" + std::to_string(test.row));
+    std::filesystem::create_directories(desktopFolder);
+    app_test::FakeDesktop desktop(desktopFolder);
+    service_.Reset();
+    service_.AddVideo(video_);
+    SelectRow(test.row);
+    QString title, message, checkCaption;
+    int buttons = -1;
+    AnswerSaveDialog(true, test.chosenName, [&] {
+      AnswerNextModal([&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        message = dialog->findChild<QLabel*>()->text();
+        buttons = static_cast<int>(dialog->findChildren<QPushButton*>().size());
+        auto* check = dialog->findChild<QCheckBox*>();
+        ASSERT_NE(check, nullptr);
+        checkCaption = check->text();
+        EXPECT_TRUE(check->isChecked());
+        EXPECT_EQ(StatusLine(), "下载完成，进度：100%"_gbk);
+        check->setChecked(test.keepTicked);
+        dialog->close();
+      });
+    });
+    // What the status line shows while the download runs.
+    std::vector<Text> shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (shown.empty() || shown.back() != StatusLine()) shown.push_back(StatusLine());
+    });
+    SetControlProperty(Control(kStatusLine), property::kText, "未开始下载"_gbk);
+    watch.start(5);
+    PressDownload();
+    watch.stop();
+
+    EXPECT_EQ(proposed_, test.proposed);
+    // Which texts a tick of the watch falls on depends on the machine; each is one of the
+    // download's texts, and the completion dialog checks the last one.
+    for (const Text& text : shown)
+      EXPECT_TRUE(text == "未开始下载"_gbk || text == "即将下载，资源加载中。。。"_gbk ||
+                  text.starts_with("下载中。。。。。进度："_gbk) ||
+                  text == "下载完成，进度：100%"_gbk)
+          << text;
+    Text windowsFolder = "Z:" + folder_.string() + "/";
+    std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
+    EXPECT_EQ(Globals().Get(AppText::DownloadFolder), windowsFolder);
+    const QString saved = test.chosenName.isEmpty() ? test.proposed : test.chosenName;
+    const std::filesystem::path file = folder_ / saved.toStdString();
+    EXPECT_TRUE(ReadFile(file) ==
+                ServiceDouble::StreamBytes(video_.parts[test.row].cid, 80, video_.streamSize))
+        << "the file is not the stream";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), test.row + 1)
+        << "only the downloaded files are in the folder";
+    EXPECT_EQ(title, "恭喜");
+    EXPECT_EQ(message, "下载完成！~");
+    EXPECT_EQ(checkCaption, "打开下载目录");
+    EXPECT_EQ(buttons, 0);
+    EXPECT_EQ(StatusLine(), "下载完成，进度：100%"_gbk);
+    EXPECT_TRUE(ButtonsEnabled());
+    EXPECT_EQ(GetControlInt(Control(kTimer), property::kText), 1000);
+    // The stream went with the web site as referrer and a user agent, and without the session.
+    const auto streams = StreamRequests();
+    ASSERT_FALSE(streams.empty());
+    for (const auto& request : streams) {
+      EXPECT_EQ(request.HeaderValue("Referer"),
+                "https://" + service_.HostAndPort(ServiceHost::Web));
+      EXPECT_FALSE(request.HeaderValue("User-Agent").empty());
+      EXPECT_EQ(request.HeaderValue("Cookie"), "");
+    }
+    if (test.keepTicked) {
+      ASSERT_TRUE(WaitUntil([&] { return !desktop.Opened().empty(); }));
+      std::string opened = desktop.Opened();
+      while (!opened.empty() && (opened.back() == '\n' || opened.back() == '/')) opened.pop_back();
+      EXPECT_EQ(opened, folder_.string());
+    } else {
+      QTest::qWait(200);
+      EXPECT_EQ(desktop.Opened(), "");
+    }
+  }
+  EXPECT_TRUE(app_test::FindWindow(kWindow)->grab().save(
+      QString::fromStdString((shots / "main_window_after_download.png").string()), "PNG"));
+}
+
+TEST_F(DownloadRequest, ACancelledDialogEndsTheDownloadWithNothingMade) {
+  LookUp();
+  SelectRow(0);
+  AnswerSaveDialog(false, {}, {});
+  PressDownload();
+  EXPECT_EQ(proposed_, "第1P 1080P.mp4");
+  QTest::qWait(200);
+  EXPECT_TRUE(StreamRequests().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
+  EXPECT_EQ(StatusLine(), "未开始下载"_gbk);
+  EXPECT_TRUE(ButtonsEnabled());
+}
+
+TEST_F(DownloadRequest, AnEngineErrorIsShownAndGivesTheButtonsBack) {
+  LookUp();
+  service_.SetFault(ServiceHost::Stream, "/upgcxcode/", ServiceFault::NotFound);
+  SelectRow(2);
+  AnswerSaveDialog(true, {}, {});
+  PressDownload();
+  EXPECT_EQ(StatusLine(), "下载失败：无效的DOWN地址"_gbk);
+  EXPECT_TRUE(ButtonsEnabled());
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(DownloadRequest, ClosingTheWindowEndsTheDownload) {
+  LookUp();
+  service_.SetFault(ServiceHost::Stream, "/upgcxcode/", ServiceFault::NoAnswer);
+  SelectRow(0);
+  // Closes the window once the task has asked for the stream, from inside the polling.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (StreamRequests().empty()) return;
+    closer.stop();
+    app_test::FindWindow(kWindow)->close();
+  });
+  AnswerSaveDialog(true, {}, [&] { closer.start(10); });
+  PressDownload();
+  EXPECT_EQ(app_test::FindWindow(kWindow), nullptr);
+  // The task is deleted, and with it its working file.
+  EXPECT_TRUE(WaitUntil([this] { return std::filesystem::is_empty(folder_); }));
+}
+
+} // namespace
