@@ -50,9 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "no text sent in a header holds a line break");
   const std::string name = request->target.filename().string();
   fuzz::Check(!name.empty() && name != "." && name != "..", "an accepted record names a file");
-  fuzz::Check(name.find_first_of("\\/:") == std::string::npos &&
-                  name.find("..") == std::string::npos,
-              "the file name holds no separator and no \"..\"");
+  fuzz::Check(name.find_first_of("\\/:") == std::string::npos,
+              "the file name holds no separator and no drive");
   fuzz::Check(request->target.parent_path() == request->workingFile.parent_path() &&
                   request->workingFile.filename().string() == name + ".part",
               "the working file lies beside the target");

@@ -32,9 +32,11 @@ bool HasLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// With every separator and drive refused, the name stays inside the save folder; dots inside it
+// ("第1集...") are harmless, only "." and ".." themselves name a folder.
 bool IsAcceptableFileName(std::string_view name) {
-  return !name.empty() && name != "." && name.find_first_of("\\/:") == std::string_view::npos &&
-         name.find("..") == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("\\/:") == std::string_view::npos;
 }
 
 } // namespace

@@ -16,8 +16,9 @@
 //
 // The save folder is a Windows-style path mapped as the program maps its own (drive Z: is the
 // POSIX root, drive C: the user's private data folder). A task is refused (id 0) for a text without
-// its zero unit, an empty URL or file name, a file name holding "\", "/", ":" or "..", a file
-// name "." , a referrer or cookie text holding a line break, or a save folder that does not map.
+// its zero unit, an empty URL or file name, a file name holding "\", "/" or ":", a file
+// name "." or "..", a referrer or cookie text holding a line break, or a save folder that does not
+// map.
 //
 // How a task downloads: a first request asks for the first piece of the file. When the server
 // answers with a range and states the whole length, the rest is fetched as further ranges over

@@ -39,7 +39,6 @@ TEST(TaskRequest, RefusesRecordsThatCannotBeTakenSafely) {
       {"backslash in the name", {good.url, "", "", "a\\v.mp4", "Z:\\tmp"}},
       {"slash in the name", {good.url, "", "", "a/v.mp4", "Z:\\tmp"}},
       {"dots in the name", {good.url, "", "", "..", "Z:\\tmp"}},
-      {"dots inside the name", {good.url, "", "", "a..b", "Z:\\tmp"}},
       {"drive in the name", {good.url, "", "", "C:v.mp4", "Z:\\tmp"}},
       {"the name \".\"", {good.url, "", "", ".", "Z:\\tmp"}},
       {"line break in the referrer", {good.url, "http://a/\r\nX: 1", "", "v.mp4", "Z:\\tmp"}},
@@ -50,6 +49,8 @@ TEST(TaskRequest, RefusesRecordsThatCannotBeTakenSafely) {
       {"empty folder", {good.url, "", "", "v.mp4", ""}},
   };
   EXPECT_TRUE(ReadTaskRequest(TaskRecord(good).data()));
+  // Dots inside a name, as titles end ("..."), name no other folder.
+  EXPECT_TRUE(ReadTaskRequest(TaskRecord({good.url, "", "", "a..b...", "Z:\\tmp"}).data()));
   for (const auto& c : cases) EXPECT_FALSE(ReadTaskRequest(TaskRecord(c.fields).data())) << c.name;
   EXPECT_FALSE(ReadTaskRequest(nullptr));
 }
