@@ -101,17 +101,17 @@ std::optional<std::size_t> Number(const std::string& text) {
 bool ParseRange(const std::string& header, std::size_t size, std::size_t& first,
                 std::size_t& last) {
   if (!StartsWith(header, "bytes=") || size == 0) return false;
-  const std::string spec = header.substr(6);
-  const auto dash = spec.find('-');
-  if (dash == std::string::npos || spec.find(',') != std::string::npos) return false;
-  const auto from = Number(spec.substr(0, dash));
-  const auto to = Number(spec.substr(dash + 1));
+  const std::string bounds = header.substr(6);
+  const auto dash = bounds.find('-');
+  if (dash == std::string::npos || bounds.find(',') != std::string::npos) return false;
+  const auto from = Number(bounds.substr(0, dash));
+  const auto to = Number(bounds.substr(dash + 1));
   if (dash == 0) {
     if (!to || *to == 0) return false;
     first = size - std::min(*to, size);
     last = size - 1;
   } else {
-    if (!from || (dash + 1 < spec.size() && !to)) return false;
+    if (!from || (dash + 1 < bounds.size() && !to)) return false;
     first = *from;
     last = to ? std::min(*to, size - 1) : size - 1;
   }
