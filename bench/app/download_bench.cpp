@@ -6,6 +6,7 @@
 #include "app/download_request.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
+#include "bench_measures.h"
 #include "engine/sevenzip_install.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/window_runtime.h"
@@ -47,14 +48,7 @@ struct Setup {
   fs::path output;
 
   Setup() {
-    std::mt19937_64 generator(1);
-    std::vector<std::uint64_t> block(1 << 17);
-    std::ofstream file(nginx.Root() / "video.mp4", std::ios::binary);
-    for (std::size_t written = 0; written < kFileBytes; written += block.size() * 8) {
-      for (auto& word : block) word = generator();
-      file.write(reinterpret_cast<const char*>(block.data()),
-                 static_cast<std::streamsize>(std::min(block.size() * 8, kFileBytes - written)));
-    }
+    bench::WriteRandomFile(nginx.Root() / "video.mp4", kFileBytes);
     output = nginx.Root().parent_path() / "out";
     fs::create_directories(output);
     const fs::path home = nginx.Root().parent_path();
@@ -115,23 +109,12 @@ double WindowSeconds(const fs::path& folder) {
   return std::chrono::duration<double>(completed - start).count();
 }
 
-// curl's own measure of its transfer, without the start of its process.
-double CurlSeconds(const std::string& url, const fs::path& file) {
-  const std::string command = "curl -s -o '" + file.string() + "' -w '%{time_total}' '" + url + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot run curl");
-  double seconds = 0;
-  if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0;
-  pclose(pipe);
-  return seconds;
-}
-
 void BM_DownloadThroughTheWindow(benchmark::State& state) {
   Setup& setup = Shared();
   double windowTotal = 0;
   double curlTotal = 0;
   for (auto _ : state) {
-    curlTotal += CurlSeconds(setup.nginx.Url("/video.mp4"), setup.output / "curl.mp4");
+    curlTotal += bench::CurlSeconds(setup.nginx.Url("/video.mp4"), setup.output / "curl.mp4");
     const double seconds = WindowSeconds(setup.output);
     windowTotal += seconds;
     state.SetIterationTime(seconds);

@@ -7,6 +7,7 @@
 // process grew during the library's download (goal: at most 32 MB). nginx runs as packaged, with a
 // worker per processor.
 
+#include "bench_measures.h"
 #include "outside/xldl/task_record_builder.h"
 #include "outside/xldl/xldl.h"
 #include "support/nginx_process.h"
@@ -43,14 +44,7 @@ struct Setup {
   fs::path output;
 
   Setup() {
-    std::mt19937_64 generator(1);
-    std::vector<std::uint64_t> block(1 << 17);
-    std::ofstream file(nginx.Root() / "video.bin", std::ios::binary);
-    for (std::size_t written = 0; written < kFileBytes; written += block.size() * 8) {
-      for (auto& word : block) word = generator();
-      file.write(reinterpret_cast<const char*>(block.data()),
-                 static_cast<std::streamsize>(std::min(block.size() * 8, kFileBytes - written)));
-    }
+    bench::WriteRandomFile(nginx.Root() / "video.bin", kFileBytes);
     output = nginx.Root().parent_path() / "out";
     fs::create_directories(output);
   }

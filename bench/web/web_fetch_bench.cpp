@@ -2,6 +2,7 @@
 // same URL to /dev/null in the same run. Each iteration times both; the "vs_curl" counter is the
 // client's throughput divided by curl's (1.0: as fast as curl).
 
+#include "bench_measures.h"
 #include "platform/http/http_exchange.h"
 #include "platform/kernel/heap_tuning.h"
 #include "support/nginx_process.h"
@@ -32,17 +33,6 @@ const testing_support::NginxProcess& Server() {
   return server;
 }
 
-// curl's own measure of the transfer, without the start of its process.
-double CurlSeconds(const std::string& url) {
-  const std::string command = "curl -s -o /dev/null -w '%{time_total}' '" + url + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot run curl");
-  double seconds = 0;
-  if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0;
-  pclose(pipe);
-  return seconds;
-}
-
 void CompareWithCurl(benchmark::State& state,
                      const std::function<std::size_t(const Text&)>& fetch) {
   // As the program does at start-up.
@@ -51,7 +41,7 @@ void CompareWithCurl(benchmark::State& state,
   double clientTotal = 0;
   double curlTotal = 0;
   for (auto _ : state) {
-    curlTotal += CurlSeconds(url);
+    curlTotal += bench::CurlSeconds(url);
     const auto start = std::chrono::steady_clock::now();
     const std::size_t received = fetch(url);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
