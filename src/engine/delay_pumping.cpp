@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -31,16 +32,21 @@ bool IsRunningHere(std::uintptr_t serial) {
 void DelayPumping(std::int32_t milliseconds) {
   static std::atomic<std::uintptr_t> lastSerial{0};
   MSG message{};
-  DelayRecord& record = *DelayState;
-  record.Milliseconds = milliseconds;
-  record.ThreadId = static_cast<std::int32_t>(GetCurrentThreadId());
-  record.MessageId = static_cast<std::int32_t>(RegisterWindowMessageA(DelayMessageName().c_str()));
+  const DelayRecord own{
+      milliseconds, static_cast<std::int32_t>(GetCurrentThreadId()),
+      static_cast<std::int32_t>(RegisterWindowMessageA(DelayMessageName().c_str()))};
+  {
+    // Delays on other threads write the same record at the same time.
+    static std::mutex sharedRecordLock;
+    const std::lock_guard lock(sharedRecordLock);
+    *DelayState = own;
+  }
 
-  // The timer gets its own copy now: the shared record may be overwritten by the next delay,
-  // on this thread or another, before the timer thread runs.
-  auto order = std::make_unique<DelayTimerOrder>(DelayTimerOrder{record, ++lastSerial});
-  const DWORD self = static_cast<DWORD>(order->record.ThreadId);
-  const UINT delayMessage = static_cast<UINT>(order->record.MessageId);
+  // The timer's copy comes from this call's own values, never from the shared record, which
+  // another thread's delay may have overwritten meanwhile.
+  auto order = std::make_unique<DelayTimerOrder>(DelayTimerOrder{own, ++lastSerial});
+  const DWORD self = static_cast<DWORD>(own.ThreadId);
+  const UINT delayMessage = static_cast<UINT>(own.MessageId);
   const std::uintptr_t serial = order->serial;
   const HANDLE timer = CreateThread(nullptr, 0, DelayTimerThread, order.get(), 0, nullptr);
   if (timer == nullptr) {

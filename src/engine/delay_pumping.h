@@ -15,8 +15,9 @@
 
 #include <cstdint>
 
-// Waits about `milliseconds` on the calling thread while its messages are handled. Uses the
-// record that DelayState holds, which must exist.
+// Waits about `milliseconds` on the calling thread while its messages are handled; several
+// threads may wait at once. Writes its values into the record that DelayState holds, which must
+// exist.
 void DelayPumping(std::int32_t milliseconds);
 
 // What the timer thread is given, its own to free: a copy of the record as the delay set it, and

@@ -55,6 +55,15 @@ bool HoldsThisBuildsEngine(const Text& engineFolder) {
          FileExists(engineFolder + "\\XLDld\\" + Text(stamp.begin(), stamp.end()));
 }
 
+// The second companion's command line: its path alone, quoted so that a blank in a folder name
+// does not end the program name there. A double quote cannot stand inside a quoted program name,
+// so a path holding one has no command line.
+std::optional<Text> CompanionCommandLine(const Text& engineFolder) {
+  const Text program = engineFolder + "\\XLDld\\MiniTPFw.exe";
+  if (program.find('"') != Text::npos) return std::nullopt;
+  return '"' + program + '"';
+}
+
 template <typename Field> Field QueryField(int taskId, Field TaskInfo::*field) {
   const auto info = Query(taskId);
   return info ? (*info).*field : Field{};
@@ -66,7 +75,10 @@ int DownloadEngine::Init(const Text& folder, int unpackFlag, int runFlagA, int r
   // Only one final "\" goes: the search starts at the last byte.
   const Text engineFolder = ReplaceText(
       folder, "\\", "", static_cast<int>(TextContent(folder).size()), std::nullopt, true);
-  if (runFlagB != 0 && runFlagA != 0) RunProgram(engineFolder + "\\XLDld\\MiniTPFw.exe", false, 1);
+  if (runFlagB != 0 && runFlagA != 0) {
+    if (const auto commandLine = CompanionCommandLine(engineFolder))
+      RunProgram(*commandLine, false, 1);
+  }
   if (unpackFlag == 0) return XL_Init();
   if (!HoldsThisBuildsEngine(engineFolder)) {
     const Text archive = GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "download.7z";

@@ -12,6 +12,7 @@
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "platform/kernel/gbk_utf8.h"
+#include "process_engine_folder.h"
 #include "support/modal_answer.h"
 #include "support/service_double.h"
 
@@ -157,6 +158,7 @@ protected:
     app_test::MainWindowTest::BeforeWindowOpens();
     CreateEngineObject();
     InstallSevenZipDll();
+    app_test::LinkProcessEngineFolder(*sandbox_);
   }
 
   void LookUp() {

@@ -12,6 +12,7 @@
 #include "platform/gui/picture_box.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
+#include "process_engine_folder.h"
 #include "support/modal_answer.h"
 #include "support/service_double.h"
 
@@ -50,6 +51,7 @@ protected:
     MainWindowTest::BeforeWindowOpens();
     CreateEngineObject();
     InstallSevenZipDll();
+    app_test::LinkProcessEngineFolder(*sandbox_);
   }
   void TearDown() override {
     MainWindowTest::TearDown();

@@ -34,13 +34,14 @@ TEST(ProgramState, GlobalsLiveFromInitToTheEndRoutine) {
 TEST(ProgramState, ReadersNeverSeeAHalfWrittenText) {
   const Text shortText = "SESSDATA=a";
   const Text longText = "SESSDATA=" + Text(4096, 'b');
+  Globals().Set(AppText::SessionCookie, shortText);
   std::thread writer([&] {
     for (int i = 0; i < 2000; ++i)
       Globals().Set(AppText::SessionCookie, i % 2 ? longText : shortText);
   });
   for (int i = 0; i < 2000; ++i) {
     const Text seen = Globals().Get(AppText::SessionCookie);
-    EXPECT_TRUE(seen.empty() || seen == shortText || seen == longText);
+    EXPECT_TRUE(seen == shortText || seen == longText);
   }
   writer.join();
 }

@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,13 @@
 namespace {
 
 TEST(Settings, HostsComeFromTheFileUnlessTheEnvironmentNamesOthers) {
-  setenv("ORVANE_API_HOST", "127.0.0.1:8443", 1);
-  setenv("ORVANE_LOGIN_HOST", "", 1);
+  // The service double of other tests in this process may have named hosts already.
+  testing_support::ScopedEnvironment environment;
+  environment.Unset("ORVANE_WEB_HOST");
+  environment.Set("ORVANE_API_HOST", "127.0.0.1:8443");
+  environment.Unset("ORVANE_IMAGE_HOST");
+  environment.Set("ORVANE_LOGIN_HOST", "");
   const Settings settings = ReadSettings();
-  unsetenv("ORVANE_API_HOST");
-  unsetenv("ORVANE_LOGIN_HOST");
   EXPECT_EQ(settings.webHost, "www.bilibili.com");
   EXPECT_EQ(settings.apiHost, "127.0.0.1:8443");
   EXPECT_EQ(settings.imageHost, "i0.hdslb.com");
@@ -29,6 +32,8 @@ void ReadSettingsAtExit() {
 
 TEST(Settings, StayReadableWhileTheProcessEnds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing_support::ScopedEnvironment environment;
+  environment.Unset("ORVANE_LOGIN_HOST"); // the login host of the settings file
   EXPECT_EXIT(
       {
         std::atexit(ReadSettingsAtExit);

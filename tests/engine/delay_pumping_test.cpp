@@ -10,9 +10,12 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
 #include <future>
+#include <latch>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -120,6 +123,40 @@ TEST_F(Delay, AWorkerWaitsItsTimeAndHandlesItsMessages) {
   PostThreadMessageA(worker.get(), 0x420, 0, 0);
   thread.join();
   EXPECT_GE(waited, milliseconds(300));
+}
+
+TEST_F(Delay, DelaysStartedTogetherOnTwoThreadsEachEndAfterTheirOwnTime) {
+  constexpr std::array<std::int32_t, 2> kLengths{300, 60};
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::latch start(kLengths.size());
+    std::array<std::promise<DWORD>, kLengths.size()> threadIds;
+    std::array<std::promise<Clock::time_point>, kLengths.size()> ends;
+    std::array<milliseconds, kLengths.size()> waited{};
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < kLengths.size(); ++i) {
+      threads.emplace_back([&, i] {
+        threadIds[i].set_value(GetCurrentThreadId());
+        start.arrive_and_wait();
+        waited[i] = TimeDelay(kLengths[i]);
+        ends[i].set_value(Clock::now());
+      });
+    }
+    std::array<Clock::time_point, kLengths.size()> endedAt{};
+    for (std::size_t i = 0; i < kLengths.size(); ++i) {
+      const DWORD id = threadIds[i].get_future().get();
+      auto ended = ends[i].get_future();
+      if (ended.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+        ADD_FAILURE() << "the " << kLengths[i] << " ms delay did not end";
+        PostThreadMessageA(id, WM_QUIT, 0, 0);
+      }
+      endedAt[i] = ended.get();
+    }
+    for (auto& thread : threads) thread.join();
+    for (std::size_t i = 0; i < kLengths.size(); ++i)
+      EXPECT_GE(waited[i], milliseconds(kLengths[i])) << kLengths[i] << " ms delay";
+    EXPECT_LT(endedAt[1], endedAt[0]) << "the short delay ends first";
+  }
 }
 
 } // namespace

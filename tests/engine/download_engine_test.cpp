@@ -109,6 +109,38 @@ TEST(DownloadEngineInit, StartsTheSecondCompanionOnlyWithBothRunFlags) {
   EXPECT_EQ(CompanionStarts(folder), 1) << "started by the last Init only";
 }
 
+// A blank cuts an unquoted program name short, so a program at the cut path would start instead;
+// a double quote cannot stand in a quoted one.
+TEST(DownloadEngineInit, StartsOnlyTheCompanionWhateverItsFolderIsCalled) {
+  const struct {
+    const char* folderName;
+    std::vector<const char*> cutNames; // where the command line could be cut
+    int companionStarts;
+  } cases[] = {
+      {"a b", {"a"}, 1},
+      {"c\td", {"c"}, 1},
+      {"e\" f", {"e", "e\""}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folderName);
+    FakeLibrary library;
+    const fs::path parent = library.sandbox().tempDir();
+    const fs::path folder = PreparedEngineFolder(parent / c.folderName / "xldld");
+    const fs::path decoyRan = parent / "decoy ran";
+    for (const char* cutName : c.cutNames) {
+      std::ofstream(parent / cutName) << "#!/bin/sh\necho ran > \"" << decoyRan.string() << "\"\n";
+      fs::permissions(parent / cutName, fs::perms::owner_all);
+    }
+    DownloadEngine engine;
+    engine.Init(ToWindowsPath(folder), 1, 1, 1);
+    // Neither program is waited for: wait for the first to start, or a second.
+    for (int i = 0; i < 200 && CompanionStarts(folder) == 0 && !fs::exists(decoyRan); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(CompanionStarts(folder), c.companionStarts);
+    EXPECT_FALSE(fs::exists(decoyRan));
+  }
+}
+
 bool IsElfFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   char magic[4] = {};

@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+// GCC 12's sanitizer runtime can take a dynamic TLS block that happens to sit at a certain page
+// offset for an old glibc layout, and LeakSanitizer then crashes at exit reading a range that does
+// not exist. Whether it happens depends only on where blocks land, so it is turned off.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 int main(int argc, char** argv) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);

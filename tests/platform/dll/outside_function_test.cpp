@@ -24,7 +24,18 @@ constexpr int kProgramFolderCopy = 3;
 
 Text Windows(const fs::path& posix) { return ToWindowsPath(posix); }
 
-TEST(OutsideFunction, LooksInTheLoadFolderFirstThenTheProgramFolder) {
+// The load folder belongs to the whole process: each test leaves it as it found it.
+class OutsideFunctionTest : public testing::Test {
+protected:
+  void TearDown() override { SetDllLoadFolder(folderBefore_); }
+
+private:
+  const Text folderBefore_ = GetDllLoadFolder();
+};
+
+class OutsideFunctionDeathTest : public OutsideFunctionTest {};
+
+TEST_F(OutsideFunctionTest, LooksInTheLoadFolderFirstThenTheProgramFolder) {
   testing_support::Sandbox sandbox;
   std::ofstream(sandbox.tempDir() / "sample.dll") << "not a shared object";
   const struct {
@@ -46,7 +57,7 @@ TEST(OutsideFunction, LooksInTheLoadFolderFirstThenTheProgramFolder) {
   }
 }
 
-TEST(OutsideFunction, StaysBoundWhenTheLoadFolderChanges) {
+TEST_F(OutsideFunctionTest, StaysBoundWhenTheLoadFolderChanges) {
   SetDllLoadFolder(Windows(kBinary / "load-folder"));
   const OutsideFunction<int()> variant{"sample.dll", "SampleVariant"};
   EXPECT_EQ(variant(), kLoadFolderCopy);
@@ -56,7 +67,7 @@ TEST(OutsideFunction, StaysBoundWhenTheLoadFolderChanges) {
   EXPECT_EQ(later(), kOtherFolderCopy) << "a function first called now binds from the new folder";
 }
 
-TEST(OutsideFunction, FindsLibrariesByOtherNames) {
+TEST_F(OutsideFunctionTest, FindsLibrariesByOtherNames) {
   SetDllLoadFolder(Windows(kBinary / "load-folder"));
   const OutsideFunction<int()> withoutExtension{"sample", "SampleVariant"};
   EXPECT_EQ(withoutExtension(), kLoadFolderCopy);
@@ -67,14 +78,14 @@ TEST(OutsideFunction, FindsLibrariesByOtherNames) {
   EXPECT_EQ(fromSystemPath(0.0), 1.0);
 }
 
-TEST(OutsideFunction, PassesArgumentsAndResults) {
+TEST_F(OutsideFunctionTest, PassesArgumentsAndResults) {
   SetDllLoadFolder(Windows(kBinary / "load-folder"));
   const OutsideFunction<int(int, int)> add{"sample.dll", "SampleAdd"};
   EXPECT_EQ(add(40, 2), 42);
   EXPECT_EQ(add(-7, 7), 0);
 }
 
-TEST(OutsideFunction, FirstCallsFromManyThreadsAllBind) {
+TEST_F(OutsideFunctionTest, FirstCallsFromManyThreadsAllBind) {
   SetDllLoadFolder(Windows(kBinary / "load-folder"));
   const OutsideFunction<int(int, int)> add{"sample.dll", "SampleAdd"};
   std::vector<int> results(16);
@@ -84,7 +95,7 @@ TEST(OutsideFunction, FirstCallsFromManyThreadsAllBind) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(results[i], i + 1);
 }
 
-TEST(OutsideFunctionDeathTest, EndsTheProgramWhenNothingIsFound) {
+TEST_F(OutsideFunctionDeathTest, EndsTheProgramWhenNothingIsFound) {
   SetDllLoadFolder(Windows(kBinary / "load-folder"));
   const struct {
     const char* library;

@@ -17,6 +17,7 @@ void Report(const Text& name, int percent) {
 bool Answer(int value) { return value > 0; }
 
 TEST(CallRoutinePointer, CallsARoutineAndNothingForNone) {
+  reports = 0;
   void (*none)(const Text&, int) = nullptr;
   CallRoutinePointer(none, Text("a"), 1);
   EXPECT_EQ(reports, 0);
