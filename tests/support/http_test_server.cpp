@@ -82,6 +82,7 @@ public:
     }
   }
   bool Usable() const { return tls_ == nullptr || handshakeOk_; }
+  bool MadeFullHandshake() const { return handshakeOk_ && SSL_session_reused(tls_) == 0; }
 
   long Read(char* buffer, std::size_t size) {
     if (tls_ != nullptr) return SSL_read(tls_, buffer, static_cast<int>(size));
@@ -212,6 +213,11 @@ std::string HttpTestServer::Url(std::string_view pathAndQuery) const {
 
 std::string HttpTestServer::HostAndPort() const { return "127.0.0.1:" + std::to_string(port_); }
 
+ConnectionCounts HttpTestServer::Connections() const {
+  std::lock_guard lock(mutex_);
+  return connections_;
+}
+
 std::vector<ReceivedRequest> HttpTestServer::Requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
@@ -238,6 +244,7 @@ void HttpTestServer::AcceptLoop() {
       return;
     }
     openSockets_.push_back(socket);
+    ++connections_.accepted;
     connectionThreads_.emplace_back([this, socket] { Serve(socket); });
   }
 }
@@ -245,11 +252,15 @@ void HttpTestServer::AcceptLoop() {
 void HttpTestServer::Serve(int socket) {
   {
     Connection connection(socket, static_cast<SSL_CTX*>(tlsContext_));
+    if (connection.MadeFullHandshake()) {
+      std::lock_guard lock(mutex_);
+      ++connections_.fullHandshakes;
+    }
     while (connection.Usable()) {
       auto request = connection.ReadRequest();
       if (!request) break;
       const CannedResponse response = Answer(*request);
-      if (!WaitUnlessStopping(response.delay)) break;
+      if (response.closeInsteadOfAnswering || !WaitUnlessStopping(response.delay)) break;
       bool sent = WriteHead(connection, response) && connection.WriteAll(response.body) &&
                   WaitUnlessStopping(response.stallBeforeFiller);
       const std::string filler(std::min<std::size_t>(response.fillerBytes, 1 << 16), 'x');

@@ -40,8 +40,9 @@ struct CannedResponse {
   std::chrono::milliseconds delay{0};             // waited before anything is sent
   std::chrono::milliseconds stallBeforeFiller{0}; // waited between the body and the filler
   std::chrono::milliseconds betweenHeadLines{
-      0};                         // waited before each line of the head but the first
-  bool closeAfterSending = false; // the connection is closed once the bytes are out
+      0};                               // waited before each line of the head but the first
+  bool closeAfterSending = false;       // the connection is closed once the bytes are out
+  bool closeInsteadOfAnswering = false; // the connection is closed and nothing is sent
 };
 
 // A well-formed response: the status line, the given header lines, a Content-Length for the body
@@ -51,6 +52,12 @@ CannedResponse MakeResponse(int status, std::string_view reason,
                             std::size_t fillerBytes = 0);
 
 enum class Transport { Http, Https };
+
+// What a server saw of its clients' connections.
+struct ConnectionCounts {
+  int accepted = 0;
+  int fullHandshakes = 0; // TLS handshakes that did not resume an earlier session
+};
 
 class HttpTestServer {
 public:
@@ -74,6 +81,8 @@ public:
   std::string Url(std::string_view pathAndQuery) const;
   // "127.0.0.1:port".
   std::string HostAndPort() const;
+
+  ConnectionCounts Connections() const;
 
   std::vector<ReceivedRequest> Requests() const;
   // The last request; a default one when none came.
@@ -103,6 +112,7 @@ private:
   std::map<std::string, Handler> routes_;
   Handler unrouted_;
   std::vector<ReceivedRequest> requests_;
+  ConnectionCounts connections_;
 };
 
 } // namespace testing_support
