@@ -8,7 +8,8 @@
 // process over the connections it keeps, through the same relays.
 //
 // The double counts the connections it accepted and the full TLS handshakes it made during the
-// lookups, apart for the first lookup of the run and as a mean over the later ones.
+// lookups, apart for the first lookup of the run and as a mean over the later ones; the first
+// lookup's time over curl's is given apart as well.
 
 #include "app/main_window.h"
 #include "app/main_window_handlers.h"
@@ -143,10 +144,12 @@ void BM_LookupOfTwentyParts(benchmark::State& state) {
   double curlTotal = 0;
   int lookups = 0;
   for (auto _ : state) {
-    curlTotal += CurlSeconds(urls, far);
+    const double curlSeconds = CurlSeconds(urls, far);
+    curlTotal += curlSeconds;
     const auto before = CountsOfTheLookupHosts();
     const double seconds = LookUpSeconds();
     const auto after = CountsOfTheLookupHosts();
+    if (lookups == 0) state.counters["first_time_over_curl"] = seconds / curlSeconds;
     const std::string when = lookups++ == 0 ? "first" : "later";
     state.counters[when + "_connections"] += after.accepted - before.accepted;
     state.counters[when + "_full_handshakes"] += after.fullHandshakes - before.fullHandshakes;

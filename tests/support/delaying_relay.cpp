@@ -3,8 +3,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,11 +26,6 @@ sockaddr_in Loopback(int port) {
   return address;
 }
 
-void SendEachPieceAtOnce(int socket) {
-  const int on = 1;
-  ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
-
 // Bytes on their way, due at the far end at a set time; an empty piece stands for the end.
 struct Piece {
   Clock::time_point due;
@@ -42,18 +35,7 @@ struct Piece {
 } // namespace
 
 DelayingRelay::DelayingRelay(int targetPort, std::chrono::milliseconds roundTrip)
-    : targetPort_(targetPort), roundTrip_(roundTrip) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = Loopback(0);
-  socklen_t length = sizeof address;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 64) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("cannot listen on 127.0.0.1");
-  port_ = ntohs(address.sin_port);
-  wakeUp_ = ::eventfd(0, EFD_CLOEXEC);
-  acceptThread_ = std::thread([this] { AcceptLoop(); });
-}
+    : targetPort_(targetPort), roundTrip_(roundTrip) {}
 
 DelayingRelay::~DelayingRelay() {
   {
@@ -62,30 +44,22 @@ DelayingRelay::~DelayingRelay() {
     for (int socket : openSockets_) ::shutdown(socket, SHUT_RDWR);
   }
   stopped_.notify_all();
-  const std::uint64_t one = 1;
-  (void)!::write(wakeUp_, &one, sizeof one);
-  acceptThread_.join();
+  listener_.Stop();
   for (auto& thread : threads_) thread.join();
-  ::close(listener_);
-  ::close(wakeUp_);
 }
 
-std::string DelayingRelay::HostAndPort() const { return "127.0.0.1:" + std::to_string(port_); }
+std::string DelayingRelay::HostAndPort() const {
+  return "127.0.0.1:" + std::to_string(listener_.Port());
+}
 
-void DelayingRelay::AcceptLoop() {
-  for (;;) {
-    pollfd watched[2] = {{listener_, POLLIN, 0}, {wakeUp_, POLLIN, 0}};
-    if (::poll(watched, 2, -1) < 0 || (watched[1].revents & POLLIN) != 0) return;
-    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    std::lock_guard lock(mutex_);
-    if (stopping_) {
-      ::close(client);
-      return;
-    }
-    openSockets_.push_back(client);
-    threads_.emplace_back([this, client] { Relay(client); });
+void DelayingRelay::Accepted(int client) {
+  std::lock_guard lock(mutex_);
+  if (stopping_) {
+    ::close(client);
+    return;
   }
+  openSockets_.push_back(client);
+  threads_.emplace_back([this, client] { Relay(client); });
 }
 
 void DelayingRelay::Relay(int client) {
@@ -103,8 +77,8 @@ void DelayingRelay::Relay(int client) {
     }
   }
   if (server >= 0) {
-    SendEachPieceAtOnce(client);
-    SendEachPieceAtOnce(server);
+    const int on = 1;
+    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     std::thread upstream([&] { Forward(client, server); });
     Forward(server, client);
     upstream.join();

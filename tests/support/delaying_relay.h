@@ -4,6 +4,8 @@
 // new connection passes nothing until a whole round trip after it was accepted, as a TCP
 // handshake over that distance would take. What goes through is not looked at, so TLS passes.
 
+#include "support/loopback_listener.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -24,23 +26,20 @@ public:
   std::string HostAndPort() const;
 
 private:
-  void AcceptLoop();
+  void Accepted(int client);
   void Relay(int client);
   void Forward(int from, int to);
   bool WaitUnlessStopping(std::chrono::steady_clock::time_point until);
 
   int targetPort_;
   std::chrono::milliseconds roundTrip_;
-  int listener_ = -1;
-  int wakeUp_ = -1;
-  int port_ = 0;
-  std::thread acceptThread_;
-
   std::mutex mutex_;
   std::condition_variable stopped_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
   std::vector<int> openSockets_;
+  // Last, so that it starts once all it calls on is ready.
+  LoopbackListener listener_{[this](int client) { Accepted(client); }};
 };
 
 } // namespace testing_support

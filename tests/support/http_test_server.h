@@ -4,6 +4,7 @@
 // verb, the target, each header line in its order and the body, and can send answers that no
 // well-behaved server would: cut off, stalled, oversized or malformed.
 
+#include "support/loopback_listener.h"
 #include "support/test_certificates.h"
 
 #include <chrono>
@@ -76,7 +77,7 @@ public:
   // Answers every request whose path has no route of its own, in place of the 404.
   void RouteEverythingElse(Handler handler);
 
-  int Port() const { return port_; }
+  int Port() const { return listener_.Port(); }
   // "http://127.0.0.1:port" or "https://…" followed by the path.
   std::string Url(std::string_view pathAndQuery) const;
   // "127.0.0.1:port".
@@ -91,7 +92,7 @@ public:
 private:
   class Connection;
 
-  void AcceptLoop();
+  void Accepted(int socket);
   void Serve(int socket);
   bool WriteHead(Connection& connection, const CannedResponse& response);
   CannedResponse Answer(const ReceivedRequest& request);
@@ -99,11 +100,6 @@ private:
 
   Transport transport_;
   void* tlsContext_ = nullptr;
-  int listener_ = -1;
-  int wakeUp_ = -1;
-  int port_ = 0;
-  std::thread acceptThread_;
-
   mutable std::mutex mutex_;
   std::condition_variable stopped_;
   bool stopping_ = false;
@@ -113,6 +109,8 @@ private:
   Handler unrouted_;
   std::vector<ReceivedRequest> requests_;
   ConnectionCounts connections_;
+  // Last, so that it starts once all it calls on is ready.
+  LoopbackListener listener_{[this](int socket) { Accepted(socket); }};
 };
 
 } // namespace testing_support
