@@ -4,7 +4,8 @@
 // is left to the owner (the header and write callbacks), and so is the stall limit.
 //
 // Certificates and host names are verified on every https connection, against the bundle that
-// CURL_CA_BUNDLE names when it is set, else the system's. Nothing is logged.
+// CURL_CA_BUNDLE names when it is set, else the system's; a kept connection or TLS session serves
+// only requests under the same bundle. Nothing is logged.
 
 #include "platform/http/exchange_request.h"
 
