@@ -1,5 +1,6 @@
 #include "platform/http/connection_pool.h"
 
+#include "platform/http/curl_request.h"
 #include "platform/http/url_parts.h"
 
 #include <array>
@@ -99,8 +100,10 @@ CURLSH* SharedSessionsAndNames() {
   return shared->share;
 }
 
-PooledMulti::PooledMulti(const HttpExchangeRequest& request)
-    : origin_(OriginOf(request)), multi_(Pool().Take(origin_)) {}
+PooledMulti::PooledMulti(const HttpExchangeRequest& request) : origin_(OriginOf(request)) {
+  InitialiseLibcurl();
+  multi_ = Pool().Take(origin_);
+}
 
 PooledMulti::~PooledMulti() {
   if (multi_ != nullptr) Pool().GiveBack(origin_, multi_);

@@ -16,11 +16,6 @@ namespace {
 // Large receive blocks keep the calls per body few; libcurl's default is 16 KiB.
 constexpr long kReceiveBufferBytes = 256 * 1024;
 
-void InitialiseOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool AnyLineNamed(const std::vector<std::string>& lines, std::string_view name) {
   return std::any_of(lines.begin(), lines.end(),
                      [&](const auto& line) { return HeaderLineNamed(line, name); });
@@ -48,6 +43,11 @@ std::string CurlHeaderForm(const std::string& line) {
 
 } // namespace
 
+void InitialiseLibcurl() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 void CurlRequest::Append(Slist& list, const std::string& line) {
   curl_slist* grown = curl_slist_append(list.get(), line.c_str());
   if (grown != nullptr) {
@@ -57,7 +57,7 @@ void CurlRequest::Append(Slist& list, const std::string& line) {
 }
 
 CurlRequest::CurlRequest(const HttpExchangeRequest& request) {
-  InitialiseOnce();
+  InitialiseLibcurl();
   easy_.reset(curl_easy_init());
   if (!easy_) return;
   CURL* handle = easy_.get();

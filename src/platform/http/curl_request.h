@@ -15,6 +15,9 @@
 
 namespace http {
 
+// Sets libcurl up for the process, once; every other call into libcurl comes after it.
+void InitialiseLibcurl();
+
 // Redirects followed at most, one after the other.
 constexpr long kMaxRedirects = 10;
 
