@@ -19,6 +19,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -277,6 +278,25 @@ TEST_F(VideoLookup, EachPartAsksForTheQualityThePreviousPartWasGranted) {
   EXPECT_EQ(QueryValue(plays[1].target, "qn"), "64");
   EXPECT_EQ(QueryValue(plays[2].target, "qn"), "64");
   EXPECT_EQ(Cell(2, 3), "720P mp4");
+}
+
+// A lookup opens at most one connection to each host it asks, and the next lookup opens none.
+TEST_F(VideoLookup, KeepsItsConnectionsFromOneLookupToTheNext) {
+  service_.AddVideo(ExampleVideo("BV1three", 3));
+  constexpr ServiceHost kHosts[] = {ServiceHost::Web, ServiceHost::Image, ServiceHost::Api};
+  const auto accepted = [this](ServiceHost host) { return service_.Connections(host).accepted; };
+  std::map<ServiceHost, int> before;
+  for (const ServiceHost host : kHosts) before[host] = accepted(host);
+  LookUp("BV1three");
+  std::map<ServiceHost, int> afterFirst;
+  for (const ServiceHost host : kHosts) {
+    afterFirst[host] = accepted(host);
+    EXPECT_LE(afterFirst[host] - before[host], 1) << static_cast<int>(host);
+  }
+  LookUp("BV1three");
+  for (const ServiceHost host : kHosts)
+    EXPECT_EQ(accepted(host), afterFirst[host]) << static_cast<int>(host);
+  EXPECT_EQ(PlayRequests().size(), 6u);
 }
 
 TEST_F(VideoLookup, SendsAndKeepsTheSessionCookie) {

@@ -2,12 +2,7 @@
 
 #include "platform/kernel/ascii_case.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <openssl/ssl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -82,6 +77,7 @@ public:
     }
   }
   bool Usable() const { return tls_ == nullptr || handshakeOk_; }
+  bool MadeFullHandshake() const { return handshakeOk_ && SSL_session_reused(tls_) == 0; }
 
   long Read(char* buffer, std::size_t size) {
     if (tls_ != nullptr) return SSL_read(tls_, buffer, static_cast<int>(size));
@@ -161,18 +157,6 @@ HttpTestServer::HttpTestServer(Transport transport, const CertificateFiles* cert
     }
     tlsContext_ = context;
   }
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 64) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("cannot listen on 127.0.0.1");
-  port_ = ntohs(address.sin_port);
-  wakeUp_ = ::eventfd(0, EFD_CLOEXEC);
-  acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
 HttpTestServer::~HttpTestServer() {
@@ -182,12 +166,8 @@ HttpTestServer::~HttpTestServer() {
     for (int socket : openSockets_) ::shutdown(socket, SHUT_RDWR);
   }
   stopped_.notify_all();
-  const std::uint64_t one = 1;
-  (void)!::write(wakeUp_, &one, sizeof one);
-  acceptThread_.join();
+  listener_.Stop();
   for (auto& thread : connectionThreads_) thread.join();
-  ::close(listener_);
-  ::close(wakeUp_);
   SSL_CTX_free(static_cast<SSL_CTX*>(tlsContext_));
 }
 
@@ -210,7 +190,12 @@ std::string HttpTestServer::Url(std::string_view pathAndQuery) const {
          std::string(pathAndQuery);
 }
 
-std::string HttpTestServer::HostAndPort() const { return "127.0.0.1:" + std::to_string(port_); }
+std::string HttpTestServer::HostAndPort() const { return "127.0.0.1:" + std::to_string(Port()); }
+
+ConnectionCounts HttpTestServer::Connections() const {
+  std::lock_guard lock(mutex_);
+  return connections_;
+}
 
 std::vector<ReceivedRequest> HttpTestServer::Requests() const {
   std::lock_guard lock(mutex_);
@@ -222,34 +207,29 @@ ReceivedRequest HttpTestServer::LastRequest() const {
   return requests_.empty() ? ReceivedRequest{} : requests_.back();
 }
 
-void HttpTestServer::AcceptLoop() {
-  for (;;) {
-    pollfd watched[2] = {{listener_, POLLIN, 0}, {wakeUp_, POLLIN, 0}};
-    if (::poll(watched, 2, -1) < 0 || (watched[1].revents & POLLIN) != 0) return;
-    const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (socket < 0) continue;
-    // Heads and bodies go out in separate writes; without this each answer would wait for the
-    // peer's delayed acknowledgement.
-    const int on = 1;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    std::lock_guard lock(mutex_);
-    if (stopping_) {
-      ::close(socket);
-      return;
-    }
-    openSockets_.push_back(socket);
-    connectionThreads_.emplace_back([this, socket] { Serve(socket); });
+void HttpTestServer::Accepted(int socket) {
+  std::lock_guard lock(mutex_);
+  if (stopping_) {
+    ::close(socket);
+    return;
   }
+  openSockets_.push_back(socket);
+  ++connections_.accepted;
+  connectionThreads_.emplace_back([this, socket] { Serve(socket); });
 }
 
 void HttpTestServer::Serve(int socket) {
   {
     Connection connection(socket, static_cast<SSL_CTX*>(tlsContext_));
+    if (connection.MadeFullHandshake()) {
+      std::lock_guard lock(mutex_);
+      ++connections_.fullHandshakes;
+    }
     while (connection.Usable()) {
       auto request = connection.ReadRequest();
       if (!request) break;
       const CannedResponse response = Answer(*request);
-      if (!WaitUnlessStopping(response.delay)) break;
+      if (response.closeInsteadOfAnswering || !WaitUnlessStopping(response.delay)) break;
       bool sent = WriteHead(connection, response) && connection.WriteAll(response.body) &&
                   WaitUnlessStopping(response.stallBeforeFiller);
       const std::string filler(std::min<std::size_t>(response.fillerBytes, 1 << 16), 'x');

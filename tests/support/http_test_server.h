@@ -4,6 +4,7 @@
 // verb, the target, each header line in its order and the body, and can send answers that no
 // well-behaved server would: cut off, stalled, oversized or malformed.
 
+#include "support/loopback_listener.h"
 #include "support/test_certificates.h"
 
 #include <chrono>
@@ -40,8 +41,9 @@ struct CannedResponse {
   std::chrono::milliseconds delay{0};             // waited before anything is sent
   std::chrono::milliseconds stallBeforeFiller{0}; // waited between the body and the filler
   std::chrono::milliseconds betweenHeadLines{
-      0};                         // waited before each line of the head but the first
-  bool closeAfterSending = false; // the connection is closed once the bytes are out
+      0};                               // waited before each line of the head but the first
+  bool closeAfterSending = false;       // the connection is closed once the bytes are out
+  bool closeInsteadOfAnswering = false; // the connection is closed and nothing is sent
 };
 
 // A well-formed response: the status line, the given header lines, a Content-Length for the body
@@ -51,6 +53,12 @@ CannedResponse MakeResponse(int status, std::string_view reason,
                             std::size_t fillerBytes = 0);
 
 enum class Transport { Http, Https };
+
+// What a server saw of its clients' connections.
+struct ConnectionCounts {
+  int accepted = 0;
+  int fullHandshakes = 0; // TLS handshakes that did not resume an earlier session
+};
 
 class HttpTestServer {
 public:
@@ -69,11 +77,13 @@ public:
   // Answers every request whose path has no route of its own, in place of the 404.
   void RouteEverythingElse(Handler handler);
 
-  int Port() const { return port_; }
+  int Port() const { return listener_.Port(); }
   // "http://127.0.0.1:port" or "https://…" followed by the path.
   std::string Url(std::string_view pathAndQuery) const;
   // "127.0.0.1:port".
   std::string HostAndPort() const;
+
+  ConnectionCounts Connections() const;
 
   std::vector<ReceivedRequest> Requests() const;
   // The last request; a default one when none came.
@@ -82,7 +92,7 @@ public:
 private:
   class Connection;
 
-  void AcceptLoop();
+  void Accepted(int socket);
   void Serve(int socket);
   bool WriteHead(Connection& connection, const CannedResponse& response);
   CannedResponse Answer(const ReceivedRequest& request);
@@ -90,11 +100,6 @@ private:
 
   Transport transport_;
   void* tlsContext_ = nullptr;
-  int listener_ = -1;
-  int wakeUp_ = -1;
-  int port_ = 0;
-  std::thread acceptThread_;
-
   mutable std::mutex mutex_;
   std::condition_variable stopped_;
   bool stopping_ = false;
@@ -103,6 +108,9 @@ private:
   std::map<std::string, Handler> routes_;
   Handler unrouted_;
   std::vector<ReceivedRequest> requests_;
+  ConnectionCounts connections_;
+  // Last, so that it starts once all it calls on is ready.
+  LoopbackListener listener_{[this](int socket) { Accepted(socket); }};
 };
 
 } // namespace testing_support

@@ -153,6 +153,7 @@ ServiceDouble::ServiceDouble() {
 
 ServiceDouble::~ServiceDouble() {
   // The servers stop first: their connection threads answer through the members below.
+  relays_.clear();
   servers_.clear();
 }
 
@@ -254,6 +255,10 @@ std::vector<ServiceRequest> ServiceDouble::Requests() const {
   return requests_;
 }
 
+ConnectionCounts ServiceDouble::Connections(ServiceHost host) const {
+  return servers_.at(host)->Connections();
+}
+
 std::vector<ReceivedRequest> ServiceDouble::Requests(ServiceHost host) const {
   std::lock_guard lock(mutex_);
   std::vector<ReceivedRequest> requests;
@@ -262,7 +267,18 @@ std::vector<ReceivedRequest> ServiceDouble::Requests(ServiceHost host) const {
   return requests;
 }
 
+void ServiceDouble::MoveAway(std::chrono::milliseconds roundTrip) {
+  for (const HostSetting& setting : kHosts) {
+    auto relay = std::make_unique<DelayingRelay>(servers_.at(setting.host)->Port(), roundTrip);
+    if (setting.environment != nullptr)
+      setenv(setting.environment, relay->HostAndPort().c_str(), 1);
+    relays_[setting.host] = std::move(relay);
+  }
+}
+
 std::string ServiceDouble::HostAndPort(ServiceHost host) const {
+  if (const auto relay = relays_.find(host); relay != relays_.end())
+    return relay->second->HostAndPort();
   return servers_.at(host)->HostAndPort();
 }
 

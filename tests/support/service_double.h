@@ -12,6 +12,7 @@
 // request is recorded in arrival order, on whichever host it came. Faults and extra header lines
 // can be switched on for the paths below a prefix.
 
+#include "support/delaying_relay.h"
 #include "support/http_test_server.h"
 #include "support/service_answers.h"
 
@@ -80,7 +81,14 @@ public:
   void AddResponseHeader(ServiceHost host, const std::string& pathPrefix, std::string line);
 
   std::vector<ServiceRequest> Requests() const;
+  // What the host saw of connections since the double was made.
+  ConnectionCounts Connections(ServiceHost host) const;
   std::vector<ReceivedRequest> Requests(ServiceHost host) const;
+
+  // Puts every host a round trip away, behind a relay of its own: from then on the environment,
+  // the addresses below and the answers name the relays. Made for benchmarks, before the program
+  // reads its hosts.
+  void MoveAway(std::chrono::milliseconds roundTrip);
 
   // "127.0.0.1:port" of the host.
   std::string HostAndPort(ServiceHost host) const;
@@ -115,6 +123,7 @@ private:
   CannedResponse AccountInfo(const ReceivedRequest& request) const;
 
   std::map<ServiceHost, std::unique_ptr<HttpTestServer>> servers_;
+  std::map<ServiceHost, std::unique_ptr<DelayingRelay>> relays_;
 
   mutable std::mutex mutex_;
   std::map<std::pair<ServiceHost, std::string>, HttpTestServer::Handler> routes_;

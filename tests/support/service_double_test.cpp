@@ -263,6 +263,32 @@ TEST_F(ServiceDoubleTest, AHeldAnswerNeverComes) {
   EXPECT_EQ(service_.Requests(ServiceHost::Api).size(), 1u);
 }
 
+// One easy handle keeps its connection and its TLS session: a request on the kept connection
+// opens none, and a new connection that resumes the session makes no full handshake.
+TEST_F(ServiceDoubleTest, CountsConnectionsAndFullHandshakes) {
+  const auto before = service_.Connections(ServiceHost::Api);
+  CURL* curl = curl_easy_init();
+  std::string ignored;
+  curl_easy_setopt(curl, CURLOPT_URL, Api("/x/space/myinfo").c_str());
+  curl_easy_setopt(curl, CURLOPT_CAINFO, testing_support::TestCertificates::CaBundle().c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ignored);
+  struct Step {
+    bool closeAfter;
+    int accepted;
+    int fullHandshakes;
+  };
+  constexpr Step kSteps[] = {{false, 1, 1}, {false, 1, 1}, {true, 1, 1}, {false, 2, 1}};
+  for (const Step& step : kSteps) {
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, step.closeAfter ? 1L : 0L);
+    ASSERT_EQ(curl_easy_perform(curl), CURLE_OK);
+    const auto counts = service_.Connections(ServiceHost::Api);
+    EXPECT_EQ(counts.accepted - before.accepted, step.accepted);
+    EXPECT_EQ(counts.fullHandshakes - before.fullHandshakes, step.fullHandshakes);
+  }
+  curl_easy_cleanup(curl);
+}
+
 TEST_F(ServiceDoubleTest, QrLoginIssuesKeysAndAnswersPollsInTheStateSet) {
   const std::string login = service_.Url(ServiceHost::Login, "");
   std::vector<std::string> keys;

@@ -1,6 +1,8 @@
 #include "platform/http/curl_request.h"
 
+#include "platform/http/connection_pool.h"
 #include "platform/http/header_lines.h"
+#include "platform/kernel/ascii_case.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,14 +16,23 @@ namespace {
 // Large receive blocks keep the calls per body few; libcurl's default is 16 KiB.
 constexpr long kReceiveBufferBytes = 256 * 1024;
 
-void InitialiseOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool AnyLineNamed(const std::vector<std::string>& lines, std::string_view name) {
   return std::any_of(lines.begin(), lines.end(),
                      [&](const auto& line) { return HeaderLineNamed(line, name); });
+}
+
+// A "Connection" line that holds the "close" option among its comma-separated ones.
+bool AsksToClose(const std::vector<std::string>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+    if (!HeaderLineNamed(line, "Connection")) return false;
+    std::string_view options = HeaderLineValue(line);
+    while (!options.empty()) {
+      const auto comma = std::min(options.find(','), options.size());
+      if (EqualsIgnoringAsciiCase(TrimBlanks(options.substr(0, comma)), "close")) return true;
+      options.remove_prefix(std::min(comma + 1, options.size()));
+    }
+    return false;
+  });
 }
 
 // libcurl drops a header given as "Name:" with nothing behind it; "Name;" sends it empty.
@@ -32,6 +43,11 @@ std::string CurlHeaderForm(const std::string& line) {
 
 } // namespace
 
+void InitialiseLibcurl() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 void CurlRequest::Append(Slist& list, const std::string& line) {
   curl_slist* grown = curl_slist_append(list.get(), line.c_str());
   if (grown != nullptr) {
@@ -41,7 +57,7 @@ void CurlRequest::Append(Slist& list, const std::string& line) {
 }
 
 CurlRequest::CurlRequest(const HttpExchangeRequest& request) {
-  InitialiseOnce();
+  InitialiseLibcurl();
   easy_.reset(curl_easy_init());
   if (!easy_) return;
   CURL* handle = easy_.get();
@@ -49,6 +65,10 @@ CurlRequest::CurlRequest(const HttpExchangeRequest& request) {
   curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_SHARE, SharedSessionsAndNames());
+  // libcurl keeps a connection whatever the request's own header lines say; one that told the
+  // server to close it is not used again.
+  if (AsksToClose(request.headerLines)) curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(handle, CURLOPT_HTTP_VERSION,
                    request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);

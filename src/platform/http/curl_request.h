@@ -4,7 +4,8 @@
 // is left to the owner (the header and write callbacks), and so is the stall limit.
 //
 // Certificates and host names are verified on every https connection, against the bundle that
-// CURL_CA_BUNDLE names when it is set, else the system's. Nothing is logged.
+// CURL_CA_BUNDLE names when it is set, else the system's; a kept connection or TLS session serves
+// only requests under the same bundle. Nothing is logged.
 
 #include "platform/http/exchange_request.h"
 
@@ -13,6 +14,9 @@
 #include <memory>
 
 namespace http {
+
+// Sets libcurl up for the process, once; every other call into libcurl comes after it.
+void InitialiseLibcurl();
 
 // Redirects followed at most, one after the other.
 constexpr long kMaxRedirects = 10;

@@ -1,5 +1,6 @@
 #include "platform/http/http_exchange.h"
 
+#include "platform/http/connection_pool.h"
 #include "platform/http/curl_request.h"
 #include "platform/http/header_lines.h"
 #include "platform/kernel/thread_stop.h"
@@ -22,16 +23,15 @@ constexpr int kPollMs = 1000;
 // On a thread that can be asked to stop, the wait looks at the request this often.
 constexpr int kStoppablePollMs = 50;
 
-struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-
 } // namespace
 
-// The transfer runs on a multi handle holding the one easy handle, driven only while the caller
-// waits for something: the headers, or body bytes when none are left to read.
+// The transfer runs on a pooled multi handle holding the one easy handle, driven only while the
+// caller waits for something: the headers, or body bytes when none are left to read. Removing the
+// easy handle leaves its connection in the multi handle's cache when the response was read to
+// its end and the connection may stay open; one left half-way is closed.
 struct HttpExchange::Transfer {
-  explicit Transfer(HttpExchangeRequest sent) : request(std::move(sent)), curl(request) {}
+  explicit Transfer(HttpExchangeRequest sent)
+      : request(std::move(sent)), multi(request), curl(request) {}
 
   ~Transfer() {
     if (added) curl_multi_remove_handle(multi.get(), curl.Handle());
@@ -49,8 +49,10 @@ struct HttpExchange::Transfer {
   static size_t OnBodyBytes(char* data, size_t size, size_t count, void* context);
 
   HttpExchangeRequest request;
+  // Declared before the easy handle, so that the multi handle goes back to the pool only once
+  // the easy handle is gone.
+  PooledMulti multi;
   CurlRequest curl;
-  std::unique_ptr<CURLM, MultiDeleter> multi{curl_multi_init()};
   bool added = false;
   bool ended = false;
   CURLcode result = CURLE_OK;
@@ -227,7 +229,7 @@ HttpExchange::HttpExchange(HttpExchangeRequest request)
     : transfer_(std::make_unique<Transfer>(std::move(request))) {
   Transfer& transfer = *transfer_;
   CURL* handle = transfer.curl.Handle();
-  if (handle == nullptr || !transfer.multi) {
+  if (handle == nullptr || transfer.multi.get() == nullptr) {
     transfer.ended = true;
     transfer.result = CURLE_FAILED_INIT;
     return;

@@ -1,9 +1,10 @@
 #pragma once
-// One HTTP exchange over its own libcurl easy handle. The request goes out and the exchange runs
-// until the last response's header lines are in; its body then comes in as the caller reads it,
-// never more than a small buffer ahead of the reads. The WinINet and WinHTTP facades and the
-// WinHttpRequest object are built on it. Its calls block the calling thread; one thread at a time
-// may use an exchange. See curl_request.h for how the request is made.
+// One HTTP exchange over its own libcurl easy handle, on a connection that an earlier exchange may
+// have left open and that it leaves open for a later one (see connection_pool.h). The request goes
+// out and the exchange runs until the last response's header lines are in; its body then comes in
+// as the caller reads it, never more than a small buffer ahead of the reads. The WinINet and
+// WinHTTP facades and the WinHttpRequest object are built on it. Its calls block the calling
+// thread; one thread at a time may use an exchange. See curl_request.h for how the request is made.
 
 #include "platform/http/exchange_request.h"
 #include "platform/kernel/text_types.h"
