@@ -221,11 +221,14 @@ TEST_F(VideoLookup, DerivesThePageAndTheVideoIdFromWhatWasTyped) {
        kDefaultId},
       {"http://" + web + "/video/BV1hD4y1X7Rm?from=bilibili", "/video/BV1hD4y1X7Rm?from=bilibili",
        kDefaultId},
-      {"https://" + web + "/video/BV1hD4y1X7Rm/?from=bilibili",
-       "/video/BV1hD4y1X7Rm/?from=bilibili", "BV1hD4y1X7Rm/"},
+      {"https://" + web + "/video/BV1hD4y1X7Rm/?spm_id_from=333.1007.bilibili",
+       "/video/BV1hD4y1X7Rm/?spm_id_from=333.1007.bilibili", kDefaultId},
       {"https://" + web + "/bilibili/video/BV1hD4y1X7Rm/", "/bilibili/video/BV1hD4y1X7Rm/",
-       "BV1hD4y1X7Rm/"},
+       kDefaultId},
       {"https://" + web + "/?bilibili", "/?bilibili", ""},
+      {"  BV1hD4y1X7Rm ", "/video/BV1hD4y1X7Rm", kDefaultId},
+      {" https://" + web + "/video/BV1hD4y1X7Rm/?bilibili  ", "/video/BV1hD4y1X7Rm/?bilibili",
+       kDefaultId},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.input);
