@@ -91,7 +91,8 @@ bool ShowPage(const LookupRun& run, const Text& page) {
 }
 
 // Asks for the part's stream at the current quality and fills its row; false once superseded.
-// The session cookie goes with the request, and the answer's cookies are merged into it.
+// The session cookie goes with the request, and the answer's cookies are merged into it. An
+// answer without a quality keeps the code asked for.
 bool FillStream(const LookupRun& run, JsonDocument& document, int row, const Text& videoId,
                 bool keepSessdataOnly) {
   Text cid;
@@ -104,7 +105,7 @@ bool FillStream(const LookupRun& run, JsonDocument& document, int row, const Tex
   const Text quality = document.GetText("data.quality");
   return run.Write([&] {
     run.SetState(AppText::SessionCookie, cookie);
-    run.SetState(AppText::QualityCode, quality);
+    if (!quality.empty()) run.SetState(AppText::QualityCode, quality);
     if (const auto label = QualityLabelFor(quality)) run.SetState(AppText::QualityLabel, *label);
     ListSetCell(Control(kParts), row, 4, document.GetText("data.durl[0].url"));
     ListSetCell(Control(kParts), row, 3,

@@ -411,11 +411,11 @@ TEST_F(VideoLookup, EndsQuietlyWhateverFails) {
       EXPECT_EQ(GetControlInt(Control(kUploader), property::kLabelColour), 0);
     }
     EXPECT_FALSE(AsBool(GetControlProperty(Control(kSaveCoverItem), property::kMenuItemDisabled)));
+    EXPECT_EQ(Globals().Get(AppText::QualityCode), "80");
     if (test.streamsShown) {
       EXPECT_EQ(Cell(0, 3), "1080P mp4");
     } else {
-      // Without an answer the quality code is empty, the label stays, and the stream is unknown.
-      EXPECT_EQ(Globals().Get(AppText::QualityCode), "");
+      // Without an answer the quality stays as it was and the stream is unknown.
       EXPECT_EQ(Cell(0, 3), "1080P ");
       EXPECT_EQ(Cell(0, 4), "");
     }
@@ -430,26 +430,26 @@ TEST_F(VideoLookup, ListsAVideoTheServiceDoesNotKnowAsOneEmptyPart) {
   const auto plays = PlayRequests();
   ASSERT_EQ(plays.size(), 1u);
   EXPECT_EQ(plays[0].target, "/x/player/playurl?cid=&bvid=BV1unknown&qn=80");
-  // The next lookup asks with the empty code the failed answer left.
+  // The refusal carries no quality: the next lookup asks for the same one.
   LookUp();
-  EXPECT_EQ(QueryValue(PlayRequests().back().target, "qn"), "");
+  EXPECT_EQ(QueryValue(PlayRequests().back().target, "qn"), "80");
 }
 
-TEST_F(VideoLookup, AnswerWithoutQualityKeepsTheLabel) {
+TEST_F(VideoLookup, AnAnswerWithoutQualityKeepsTheCodeAndTheLabel) {
   service_.AddVideo(ExampleVideo("BV1three", 3));
+  Globals().Set(AppText::QualityCode, "64");
   Globals().Set(AppText::QualityLabel, "720P");
   service_.SetPlayAnswerRule({.quality = std::nullopt, .format = "mp4", .withQuality = false});
   LookUp("BV1three");
   const ServiceVideo video = ExampleVideo("BV1three", 3);
+  const auto plays = PlayRequests();
+  ASSERT_EQ(plays.size(), 3u);
   for (int row = 0; row < 3; ++row) {
     EXPECT_EQ(Cell(row, 3), "720P mp4") << row;
-    // The double grants what is asked, and after the first part nothing is asked for.
-    EXPECT_EQ(Cell(row, 4), StreamUrl(video.parts[row].cid, row == 0 ? 80 : 64)) << row;
+    EXPECT_EQ(QueryValue(plays[row].target, "qn"), "64") << row;
+    EXPECT_EQ(Cell(row, 4), StreamUrl(video.parts[row].cid, 64)) << row;
   }
-  const auto plays = PlayRequests();
-  EXPECT_EQ(QueryValue(plays[0].target, "qn"), "80");
-  EXPECT_EQ(QueryValue(plays[1].target, "qn"), "");
-  EXPECT_EQ(Globals().Get(AppText::QualityCode), "");
+  EXPECT_EQ(Globals().Get(AppText::QualityCode), "64");
 }
 
 TEST_F(VideoLookup, PickingAQualityLooksTheVideoUpAgainWithIt) {
