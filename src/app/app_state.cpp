@@ -67,6 +67,15 @@ bool AppState::SetForLookup(std::uint64_t turn, AppText field, Text value) {
   return true;
 }
 
+bool AppState::ReplaceForLookup(std::uint64_t turn, AppText field, const Text& expected,
+                                Text value) {
+  std::lock_guard lock(mutex_);
+  Text& held = texts_[static_cast<size_t>(field)];
+  if (turn != lookupTurn_ || held != expected) return false;
+  held = std::move(value);
+  return true;
+}
+
 AppState& Globals() {
   static auto* state = new AppState;
   return *state;

@@ -51,6 +51,8 @@ public:
   bool IsCurrentLookup(std::uint64_t turn) const;
   // Sets the field only while the lookup is the current one; false when it is not.
   bool SetForLookup(std::uint64_t turn, AppText field, Text value);
+  // Sets the field only while the lookup is the current one and the field still holds `expected`.
+  bool ReplaceForLookup(std::uint64_t turn, AppText field, const Text& expected, Text value);
 
 private:
   mutable std::mutex mutex_;

@@ -67,8 +67,10 @@ void QrLogin() {
   document.Parse(Utf8BytesToGbk(WinInetFetch(LoginAddress("/qrcode/getLoginUrl"))));
   const Text url = document.GetText("data.url");
   const Text postText = "oauthKey=" + document.GetText("data.oauthKey");
-  // The picture is made here: the login URL and its key go to no one else.
+  // The picture is made here: the login URL and its key go to no one else. Once it is shown,
+  // the button cancels this login, also after an expired code was refreshed.
   SetControlProperty(Control(kQrPicture), property::kContent, MakeQrCodePicture(url));
+  SetControlProperty(Control(kQrButton), property::kContent, "取消登陆"_gbk);
 
   const Text pollAddress = LoginAddress("/qrcode/getLoginInfo");
   Text code;

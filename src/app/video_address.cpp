@@ -6,10 +6,23 @@
 #include "text/search.h"
 #include "text/slicing.h"
 
-VideoAddress DeriveVideoAddress(const Text& input, const Text& webHost) {
-  if (FindText(input, "bilibili") == -1) return {"https://" + webHost + "/video/" + input, input};
-  const Text videoId = FindText(input, "?") != -1 ? TextBetween(input, "video/", "?")
-                                                  : TextRightOfLast(input, "video/");
+namespace {
+
+// Links as browsers give them put a "/" behind the id, before any query.
+Text WithoutTrailingSlashes(Text id) {
+  while (!id.empty() && id.back() == '/') id.pop_back();
+  return id;
+}
+
+} // namespace
+
+VideoAddress DeriveVideoAddress(const Text& typed, const Text& webHost) {
+  const Text input = TrimSpaces(typed);
+  if (FindText(input, "bilibili") == -1)
+    return {"https://" + webHost + "/video/" + input, WithoutTrailingSlashes(input)};
+  const Text videoId =
+      WithoutTrailingSlashes(FindText(input, "?") != -1 ? TextBetween(input, "video/", "?")
+                                                        : TextRightOfLast(input, "video/"));
   if (FindText(input, "https://") != -1) return {input, videoId};
   // A link typed with "http://" is read over https as well; one without a scheme gets it.
   if (FindText(input, "http://", 1, true) == 1) return {HttpsAddress(input), videoId};

@@ -9,9 +9,10 @@ struct VideoAddress {
   Text videoId; // "" when the link names none
 };
 
-// A text without "bilibili" is an id on the web host; a link is read over https, and its id is
-// what follows "video/", up to a "?" when there is one.
-VideoAddress DeriveVideoAddress(const Text& input, const Text& webHost);
+// Spaces around what was typed do not count. A text without "bilibili" is an id on the web host;
+// a link is read over https, and its id is what follows "video/", up to a "?" when there is one.
+// The id never ends in "/".
+VideoAddress DeriveVideoAddress(const Text& typed, const Text& webHost);
 
 // The address to fetch over https: a protocol-relative "//host/…" or an "http://" address gets
 // the https scheme; anything else stays as it is.

@@ -49,6 +49,9 @@ public:
   bool SetState(AppText field, Text value) const {
     return Globals().SetForLookup(turn_, field, std::move(value));
   }
+  bool ReplaceState(AppText field, const Text& expected, Text value) const {
+    return Globals().ReplaceForLookup(turn_, field, expected, std::move(value));
+  }
 
 private:
   std::uint64_t turn_;
@@ -91,20 +94,22 @@ bool ShowPage(const LookupRun& run, const Text& page) {
 }
 
 // Asks for the part's stream at the current quality and fills its row; false once superseded.
-// The session cookie goes with the request, and the answer's cookies are merged into it.
+// The session cookie goes with the request, and the answer's cookies are merged into it, unless
+// a login has set another cookie meanwhile. An answer without a quality keeps the code asked for.
 bool FillStream(const LookupRun& run, JsonDocument& document, int row, const Text& videoId,
                 bool keepSessdataOnly) {
   Text cid;
   if (!run.Write([&] { cid = ListGetCell(Control(kParts), row, 2); })) return false;
   const Text url = PlayAddressUrl(cid, videoId);
   if (!run.SetState(AppText::RequestUrl, url)) return false;
-  CookieText cookie = Globals().Get(AppText::SessionCookie);
+  const Text sent = Globals().Get(AppText::SessionCookie);
+  CookieText cookie = sent;
   ParseAnswer(document, WinHttpObjectFetch(url, 0, {}, &cookie, nullptr, kServiceUserAgent));
   if (keepSessdataOnly) cookie = SessdataPairOnly(cookie);
   const Text quality = document.GetText("data.quality");
   return run.Write([&] {
-    run.SetState(AppText::SessionCookie, cookie);
-    run.SetState(AppText::QualityCode, quality);
+    run.ReplaceState(AppText::SessionCookie, sent, cookie);
+    if (!quality.empty()) run.SetState(AppText::QualityCode, quality);
     if (const auto label = QualityLabelFor(quality)) run.SetState(AppText::QualityLabel, *label);
     ListSetCell(Control(kParts), row, 4, document.GetText("data.durl[0].url"));
     ListSetCell(Control(kParts), row, 3,

@@ -11,11 +11,14 @@
 #include "support/modal_answer.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -92,6 +95,56 @@ TEST_F(CookieLogin, EachAnswerDoesItsPart) {
     } else {
       QTest::qWait(100);
       EXPECT_EQ(AccountRequestCookies(service_).size(), queriesBefore);
+    }
+  }
+}
+
+// Keys go where the user's keys go: to the widget that has the focus in the active box.
+void TypeIntoTheBox(QWidget* box, const std::function<void(QWidget*)>& keys) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+  keys(QApplication::focusWidget());
+  // Keys that do nothing would leave the box, and so the test, waiting.
+  if (box->isVisible()) box->close();
+}
+
+TEST_F(CookieLogin, WhatIsTypedOrPastedTakesThePlaceOfTheProposedText) {
+  const QString cookie = QStringLiteral("SESSDATA=p%2C2");
+  const struct {
+    const char* name;
+    std::function<void(QWidget*)> keys;
+    Text cookieAfter;
+  } cases[] = {
+      {"typed, then 确定",
+       [&](QWidget* focus) {
+         QTest::keyClicks(focus, cookie);
+         focus->window()->findChildren<QPushButton*>().front()->click();
+       },
+       "SESSDATA=p%2C2"},
+      {"pasted, then Enter",
+       [&](QWidget* focus) {
+         QApplication::clipboard()->setText(cookie);
+         QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+         QTest::keyClick(focus, Qt::Key_Return);
+       },
+       "SESSDATA=p%2C2"},
+      {"typed, then Escape",
+       [&](QWidget* focus) {
+         QTest::keyClicks(focus, cookie);
+         QTest::keyClick(focus, Qt::Key_Escape);
+       },
+       "SESSDATA=before"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Globals().Set(AppText::SessionCookie, "SESSDATA=before");
+    SetControlProperty(MainWindowControl(kMemberState), property::kText, "透明标签"_gbk);
+    AnswerNextModal([&](QWidget* box) { TypeIntoTheBox(box, test.keys); });
+    Click(kMemberState);
+    EXPECT_EQ(Globals().Get(AppText::SessionCookie), test.cookieAfter);
+    if (test.cookieAfter != "SESSDATA=before") {
+      EXPECT_TRUE(WaitUntil([] {
+        return GetControlText(MainWindowControl(kMemberState), property::kText) == "非会员"_gbk;
+      }));
     }
   }
 }

@@ -56,32 +56,58 @@ TEST_F(QrLogin, ShowsACodeOfTheLoginUrlAndPollsWithItsKey) {
   EXPECT_EQ(GetControlText(MainWindowControl(kQrButton), property::kContent), "取消登陆"_gbk);
 }
 
-TEST_F(QrLogin, AnExpiredCodeOffersARefreshThatShowsANewCode) {
-  service_.SetQrLoginState(QrLoginState::Expired);
-  ShownDialog shown;
-  PressFirstButtonOfNextDialog(shown);
+Text QrButtonCaption() { return GetControlText(MainWindowControl(kQrButton), property::kContent); }
+
+// What the user clicks at the control's place: the control itself, or whatever lies over it.
+void ClickAtThePlaceOf(const char* control) {
+  QWidget* window = app_test::FindWindow(kWindow);
+  auto* target = app_test::Find<QWidget>(kWindow, control);
+  const QPoint centre = target->mapTo(window, target->rect().center());
+  QTest::mouseClick(window->childAt(centre), Qt::LeftButton);
+}
+
+// After every expiry the button refreshes the code; once a new code is shown it cancels again,
+// and a cancelled panel no longer lies over the input.
+TEST_F(QrLogin, AnExpiredCodeOffersARefreshAndTheNewCodeCanBeCancelled) {
   Click(kLoginButton);
-  ASSERT_TRUE(WaitUntil([] {
-    return GetControlText(MainWindowControl(kQrButton), property::kContent) == "刷新二维码"_gbk;
-  }));
-  EXPECT_EQ(shown.title, QStringLiteral("提示 :"));
-  EXPECT_EQ(shown.message, QStringLiteral("二维码超时！"));
-  EXPECT_EQ(shown.buttons, QStringList{QStringLiteral("好的")});
-  EXPECT_TRUE(PanelVisible());
-  // The worker has ended with the expiry.
+  for (std::size_t expiry = 0; expiry < 2; ++expiry) {
+    SCOPED_TRACE(expiry);
+    ShownDialog shown;
+    PressFirstButtonOfNextDialog(shown);
+    service_.SetQrLoginState(QrLoginState::Expired);
+    ASSERT_TRUE(WaitUntil([] { return QrButtonCaption() == "刷新二维码"_gbk; }));
+    EXPECT_EQ(shown.title, QStringLiteral("提示 :"));
+    EXPECT_EQ(shown.message, QStringLiteral("二维码超时！"));
+    EXPECT_EQ(shown.buttons, QStringList{QStringLiteral("好的")});
+    EXPECT_TRUE(PanelVisible());
+    // The worker has ended with the expiry.
+    const int polls = service_.QrPollCount();
+    QTest::qWait(kLongerThanAPoll);
+    EXPECT_EQ(service_.QrPollCount(), polls);
+
+    service_.SetQrLoginState(QrLoginState::Waiting);
+    Click(kQrButton);
+    ASSERT_TRUE(WaitUntil([&] {
+      const auto urls = service_.IssuedLoginUrls();
+      return urls.size() == expiry + 2 &&
+             ReadQrCodes(QrPicture()) == std::vector<std::string>{urls.back()};
+    }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return PollsFor(service_, IssuedKey(service_, expiry + 1)) >= 1; }));
+    EXPECT_TRUE(PanelVisible());
+    EXPECT_EQ(QrButtonCaption(), "取消登陆"_gbk);
+  }
+
+  // While the panel is shown, a click at "获取" lands on the panel.
+  ClickAtThePlaceOf(kFetchButton);
+  Click(kQrButton);
+  EXPECT_FALSE(PanelVisible());
   const int polls = service_.QrPollCount();
   QTest::qWait(kLongerThanAPoll);
   EXPECT_EQ(service_.QrPollCount(), polls);
-
-  service_.SetQrLoginState(QrLoginState::Waiting);
-  Click(kQrButton);
-  ASSERT_TRUE(WaitUntil([&] {
-    const auto urls = service_.IssuedLoginUrls();
-    return urls.size() == 2 && ReadQrCodes(QrPicture()) == std::vector<std::string>{urls[1]};
-  }));
-  EXPECT_TRUE(WaitUntil([&] { return PollsFor(service_, IssuedKey(service_, 1)) >= 1; }));
-  EXPECT_TRUE(PanelVisible());
-  EXPECT_EQ(GetControlText(MainWindowControl(kQrButton), property::kContent), "刷新二维码"_gbk);
+  EXPECT_TRUE(service_.Requests(ServiceHost::Web).empty());
+  ClickAtThePlaceOf(kFetchButton);
+  EXPECT_TRUE(WaitUntil([&] { return !service_.Requests(ServiceHost::Web).empty(); }));
 }
 
 TEST_F(QrLogin, AConfirmedLoginKeepsTheLastSessdataPairAndQueriesTheAccount) {

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "app_window_test.h"
+#include "login_test_support.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
@@ -13,12 +14,15 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -133,6 +137,20 @@ protected:
       if (request.target.starts_with("/x/player/playurl")) plays.push_back(request);
     return plays;
   }
+  // Holds the first play-address answer back until the gate opens; all grant what they are asked.
+  std::shared_ptr<Gate> HoldFirstPlayAnswer() {
+    auto gate = std::make_shared<Gate>();
+    auto plays = std::make_shared<std::atomic<int>>(0);
+    service_.Route(ServiceHost::Api, "/x/player/playurl",
+                   [gate, plays](const ReceivedRequest& request) {
+                     if (++*plays == 1) gate->Pass();
+                     testing_support::PlayGrant grant;
+                     grant.quality = std::atoi(QueryValue(request.target, "qn").c_str());
+                     grant.streamUrl = "https://127.0.0.1:1/stream";
+                     return MakeResponse(200, "OK", {}, testing_support::PlayAnswer(grant));
+                   });
+    return gate;
+  }
   std::string StreamUrl(const std::string& cid, int quality, const char* extension = ".mp4") {
     return service_.Url(ServiceHost::Stream, "/upgcxcode/" + cid + "/" + cid + "-1-" +
                                                  std::to_string(quality) + extension +
@@ -222,11 +240,14 @@ TEST_F(VideoLookup, DerivesThePageAndTheVideoIdFromWhatWasTyped) {
        kDefaultId},
       {"http://" + web + "/video/BV1hD4y1X7Rm?from=bilibili", "/video/BV1hD4y1X7Rm?from=bilibili",
        kDefaultId},
-      {"https://" + web + "/video/BV1hD4y1X7Rm/?from=bilibili",
-       "/video/BV1hD4y1X7Rm/?from=bilibili", "BV1hD4y1X7Rm/"},
+      {"https://" + web + "/video/BV1hD4y1X7Rm/?spm_id_from=333.1007.bilibili",
+       "/video/BV1hD4y1X7Rm/?spm_id_from=333.1007.bilibili", kDefaultId},
       {"https://" + web + "/bilibili/video/BV1hD4y1X7Rm/", "/bilibili/video/BV1hD4y1X7Rm/",
-       "BV1hD4y1X7Rm/"},
+       kDefaultId},
       {"https://" + web + "/?bilibili", "/?bilibili", ""},
+      {"  BV1hD4y1X7Rm ", "/video/BV1hD4y1X7Rm", kDefaultId},
+      {" https://" + web + "/video/BV1hD4y1X7Rm/?bilibili  ", "/video/BV1hD4y1X7Rm/?bilibili",
+       kDefaultId},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.input);
@@ -428,11 +449,11 @@ TEST_F(VideoLookup, EndsQuietlyWhateverFails) {
       EXPECT_EQ(GetControlInt(Control(kUploader), property::kLabelColour), 0);
     }
     EXPECT_FALSE(AsBool(GetControlProperty(Control(kSaveCoverItem), property::kMenuItemDisabled)));
+    EXPECT_EQ(Globals().Get(AppText::QualityCode), "80");
     if (test.streamsShown) {
       EXPECT_EQ(Cell(0, 3), "1080P mp4");
     } else {
-      // Without an answer the quality code is empty, the label stays, and the stream is unknown.
-      EXPECT_EQ(Globals().Get(AppText::QualityCode), "");
+      // Without an answer the quality stays as it was and the stream is unknown.
       EXPECT_EQ(Cell(0, 3), "1080P ");
       EXPECT_EQ(Cell(0, 4), "");
     }
@@ -447,26 +468,26 @@ TEST_F(VideoLookup, ListsAVideoTheServiceDoesNotKnowAsOneEmptyPart) {
   const auto plays = PlayRequests();
   ASSERT_EQ(plays.size(), 1u);
   EXPECT_EQ(plays[0].target, "/x/player/playurl?cid=&bvid=BV1unknown&qn=80");
-  // The next lookup asks with the empty code the failed answer left.
+  // The refusal carries no quality: the next lookup asks for the same one.
   LookUp();
-  EXPECT_EQ(QueryValue(PlayRequests().back().target, "qn"), "");
+  EXPECT_EQ(QueryValue(PlayRequests().back().target, "qn"), "80");
 }
 
-TEST_F(VideoLookup, AnswerWithoutQualityKeepsTheLabel) {
+TEST_F(VideoLookup, AnAnswerWithoutQualityKeepsTheCodeAndTheLabel) {
   service_.AddVideo(ExampleVideo("BV1three", 3));
+  Globals().Set(AppText::QualityCode, "64");
   Globals().Set(AppText::QualityLabel, "720P");
   service_.SetPlayAnswerRule({.quality = std::nullopt, .format = "mp4", .withQuality = false});
   LookUp("BV1three");
   const ServiceVideo video = ExampleVideo("BV1three", 3);
+  const auto plays = PlayRequests();
+  ASSERT_EQ(plays.size(), 3u);
   for (int row = 0; row < 3; ++row) {
     EXPECT_EQ(Cell(row, 3), "720P mp4") << row;
-    // The double grants what is asked, and after the first part nothing is asked for.
-    EXPECT_EQ(Cell(row, 4), StreamUrl(video.parts[row].cid, row == 0 ? 80 : 64)) << row;
+    EXPECT_EQ(QueryValue(plays[row].target, "qn"), "64") << row;
+    EXPECT_EQ(Cell(row, 4), StreamUrl(video.parts[row].cid, 64)) << row;
   }
-  const auto plays = PlayRequests();
-  EXPECT_EQ(QueryValue(plays[0].target, "qn"), "80");
-  EXPECT_EQ(QueryValue(plays[1].target, "qn"), "");
-  EXPECT_EQ(Globals().Get(AppText::QualityCode), "");
+  EXPECT_EQ(Globals().Get(AppText::QualityCode), "64");
 }
 
 TEST_F(VideoLookup, PickingAQualityLooksTheVideoUpAgainWithIt) {
@@ -529,16 +550,7 @@ TEST_F(VideoLookup, ANewerLookupSupersedesOneThatStillRuns) {
 
 TEST_F(VideoLookup, APickedQualityIsNotOverwrittenByTheLookupItSupersedes) {
   service_.AddVideo(ExampleVideo("BV1three", 3));
-  auto gate = std::make_shared<Gate>();
-  auto plays = std::make_shared<std::atomic<int>>(0);
-  service_.Route(ServiceHost::Api, "/x/player/playurl",
-                 [gate, plays](const ReceivedRequest& request) {
-                   if (++*plays == 1) gate->Pass();
-                   testing_support::PlayGrant grant;
-                   grant.quality = std::atoi(QueryValue(request.target, "qn").c_str());
-                   grant.streamUrl = "https://127.0.0.1:1/stream";
-                   return MakeResponse(200, "OK", {}, testing_support::PlayAnswer(grant));
-                 });
+  const auto gate = HoldFirstPlayAnswer();
   SetControlProperty(Control(kInput), property::kText, "BV1three");
   StartWithButton();
   ASSERT_TRUE(WaitUntil([&] { return gate->Arrived(); }));
@@ -556,6 +568,55 @@ TEST_F(VideoLookup, APickedQualityIsNotOverwrittenByTheLookupItSupersedes) {
     EXPECT_EQ(QueryValue(requests[i].target, "qn"), "64") << i;
   EXPECT_EQ(Globals().Get(AppText::QualityCode), "64");
   EXPECT_EQ(Cell(0, 3), "720P mp4");
+}
+
+// A cookie that a login sets while a play-address answer is on its way is the one that stays:
+// the lookup's merge of the cookie it sent does not take its place.
+TEST_F(VideoLookup, ACookieSetDuringALookupIsKept) {
+  // The account queries the logins start are answered, for no account, so no lookup follows.
+  service_.SetFault(ServiceHost::Api, "/x/space/myinfo", ServiceFault::None);
+  const Text qrCookie = "SESSDATA=08644b47%2C1598869197%2C8508f%2A72; "
+                        "bili_jct=88e394a691661668cee019ab3ece084d";
+  const struct {
+    const char* name;
+    std::function<void()> login;
+    Text cookieAfter;
+  } cases[] = {
+      {"a QR login confirmed",
+       [] {
+         login_test::ShownDialog shown;
+         login_test::PressFirstButtonOfNextDialog(shown);
+         ServiceDouble::Shared().SetQrLoginState(testing_support::QrLoginState::Confirmed);
+         login_test::Click(kLoginButton);
+         ASSERT_TRUE(WaitUntil([] { return !login_test::PanelVisible(); }));
+       },
+       qrCookie},
+      {"a cookie typed",
+       [] {
+         testing_support::AnswerNextModal([](QWidget* box) {
+           box->findChild<QLineEdit*>()->setText(QStringLiteral("SESSDATA=typed"));
+           box->findChildren<QPushButton*>().front()->click();
+         });
+         login_test::Click(kMemberState);
+       },
+       "SESSDATA=typed"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Globals().Set(AppText::SessionCookie, "SESSDATA=old");
+    const auto gate = HoldFirstPlayAnswer();
+    SetControlProperty(Control(kInput), property::kText, kDefaultId);
+    StartWithButton();
+    ASSERT_TRUE(WaitUntil([&] { return gate->Arrived(); }));
+    test.login();
+    ASSERT_EQ(Globals().Get(AppText::SessionCookie), test.cookieAfter);
+
+    gate->Open();
+    ASSERT_TRUE(WaitUntil([this] { return Finished(); }));
+    EXPECT_EQ(Globals().Get(AppText::SessionCookie), test.cookieAfter);
+    LookUp();
+    EXPECT_EQ(PlayRequests().back().HeaderValue("Cookie"), test.cookieAfter);
+  }
 }
 
 TEST_F(VideoLookup, SavesAScreenshotOfTheWindowAfterALookup) {

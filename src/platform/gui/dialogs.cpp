@@ -15,14 +15,14 @@
 namespace {
 
 // Button i (from 1) ends the dialog with result i; the frame's close button and Escape reject
-// it, which is result 0.
+// it, which is result 0. Enter presses the first button, or the button that has the focus.
 void AddButtons(QDialog& dialog, QVBoxLayout& layout, const TextArray& captions) {
   if (captions.empty()) return;
   auto* row = new QHBoxLayout;
   row->addStretch();
   for (size_t i = 0; i < captions.size(); ++i) {
     auto* button = new QPushButton(GbkToQString(captions[i]), &dialog);
-    button->setAutoDefault(false);
+    button->setDefault(i == 0);
     const int result = static_cast<int>(i) + 1;
     QObject::connect(button, &QPushButton::clicked, &dialog,
                      [&dialog, result] { dialog.done(result); });
@@ -78,6 +78,8 @@ int ShowInputDialog(const InputDialog& options, Text* typed) {
     auto* layout = new QVBoxLayout(&dialog);
     AddText(dialog, *layout, options.prompt);
     auto* edit = new QLineEdit(GbkToQString(options.initialText), &dialog);
+    // Selected, so that what the user types or pastes takes the place of the proposed text.
+    edit->selectAll();
     layout->addWidget(edit);
     AddButtons(dialog, *layout, options.buttons);
     result = dialog.exec();

@@ -1,6 +1,7 @@
 #pragma once
 // The kit's message box and input box. Both are modal and wait until they are closed; called
-// from a worker thread they open on the GUI thread and the worker waits.
+// from a worker thread they open on the GUI thread and the worker waits. In a box with buttons,
+// Enter presses the first one, or the one that has the focus.
 
 #include "platform/kernel/text_types.h"
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -28,7 +29,13 @@ QPushButton* Button(QWidget* dialog, const QString& caption) {
   return nullptr;
 }
 
-enum class Answer { Button1, Button2, Button3, FrameClose, Escape };
+enum class Answer { Button1, Button2, Button3, FrameClose, Escape, Enter, TabThenEnter };
+
+// Keys go where the user's keys go: to the widget that has the focus in the active dialog.
+void PressKey(QWidget* dialog, Qt::Key key) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  QTest::keyClick(QApplication::focusWidget(), key);
+}
 
 void Give(QWidget* dialog, Answer answer, bool tick) {
   if (tick) dialog->findChild<QCheckBox*>()->setChecked(true);
@@ -46,7 +53,16 @@ void Give(QWidget* dialog, Answer answer, bool tick) {
   case Answer::Escape:
     QTest::keyClick(dialog, Qt::Key_Escape);
     break;
+  case Answer::Enter:
+    PressKey(dialog, Qt::Key_Return);
+    break;
+  case Answer::TabThenEnter:
+    PressKey(dialog, Qt::Key_Tab);
+    PressKey(dialog, Qt::Key_Return);
+    break;
   }
+  // A key that does nothing would leave the dialog, and so the test, waiting.
+  if (dialog->isVisible()) dialog->close();
 }
 
 TEST(ShowMessageDialog, ResultIsTheButtonNegatedWhenTickedAndZeroOnClose) {
@@ -78,6 +94,8 @@ TEST(ShowMessageDialog, ResultIsTheButtonNegatedWhenTickedAndZeroOnClose) {
        0},
       {"frame close, no buttons", {}, "", false, Answer::FrameClose, false, 0},
       {"Escape", three, "", false, Answer::Escape, false, 0},
+      {"Enter", three, "", false, Answer::Enter, false, 1},
+      {"Enter on the button that has the focus", three, "", false, Answer::TabThenEnter, false, 2},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -130,11 +148,13 @@ TEST(ShowInputDialog, GivesTheButtonAndTheTypedText) {
   RuntimeStartup();
   struct Case {
     const char* what;
-    const char* caption; // null: closed with the frame
+    Answer answer;
     int expected;
   };
-  const Case cases[] = {
-      {"确定", "确定", 1}, {"third button", "如何提取cookies", 3}, {"frame close", nullptr, 0}};
+  const Case cases[] = {{"确定", Answer::Button1, 1},
+                        {"third button", Answer::Button3, 3},
+                        {"frame close", Answer::FrameClose, 0},
+                        {"Enter in the text", Answer::Enter, 1}};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     QString prompt, initial;
@@ -143,8 +163,7 @@ TEST(ShowInputDialog, GivesTheButtonAndTheTypedText) {
       auto* edit = dialog->findChild<QLineEdit*>();
       initial = edit->text();
       edit->setText(QStringLiteral("SESSDATA=新值"));
-      if (test.caption == nullptr) dialog->close();
-      else QTest::mouseClick(Button(dialog, QString::fromUtf8(test.caption)), Qt::LeftButton);
+      Give(dialog, test.answer, false);
     });
     Text typed;
     EXPECT_EQ(ShowInputDialog({.title = "COOKIES方法登陆:"_gbk,
