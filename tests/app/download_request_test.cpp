@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/program_start.h"
 #include "app_window_test.h"
+#include "embedded/EngineArchive.h"
 #include "engine/sevenzip_install.h"
 #include "fake_desktop.h"
 #include "platform/gui/list_view.h"
@@ -26,11 +27,19 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -372,6 +381,100 @@ TEST_F(DownloadRequest, ClosingTheWindowEndsTheDownload) {
   EXPECT_EQ(app_test::FindWindow(kWindow), nullptr);
   // The task is deleted, and with it its working file.
   EXPECT_TRUE(WaitUntil([this] { return std::filesystem::is_empty(folder_); }));
+}
+
+// Holds the engine's first start where it writes its archive to the temporary folder: the archive's
+// file is a named pipe, so the writing waits for a reader. Opening the gate reads the pipe empty
+// and puts a plain copy of the archive under its name for the extraction that follows. The gate
+// opens by itself after ten seconds, so that a start that holds up the window cannot hang a test.
+class ArchiveGate {
+public:
+  explicit ArchiveGate(std::filesystem::path file) : file_(std::move(file)) {
+    EXPECT_EQ(mkfifo(file_.c_str(), 0600), 0);
+    reader_ = std::thread([this] { LetThrough(); });
+  }
+  ~ArchiveGate() {
+    Open();
+    reader_.join();
+  }
+  ArchiveGate(const ArchiveGate&) = delete;
+  ArchiveGate& operator=(const ArchiveGate&) = delete;
+
+  void Open() {
+    const std::lock_guard lock(mutex_);
+    opened_ = true;
+    openedChanged_.notify_all();
+  }
+
+private:
+  void LetThrough() {
+    {
+      std::unique_lock lock(mutex_);
+      openedChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return opened_; });
+    }
+    // Returns once the writer has the pipe open, so the name is free to change under it.
+    const int pipe = open(file_.c_str(), O_RDONLY);
+    if (pipe < 0) return;
+    const std::filesystem::path copy = file_.string() + ".copy";
+    const auto archive = EngineArchive();
+    std::ofstream(copy, std::ios::binary)
+        .write(reinterpret_cast<const char*>(archive.data()),
+               static_cast<std::streamsize>(archive.size()));
+    std::filesystem::rename(copy, file_);
+    char buffer[1 << 16];
+    while (read(pipe, buffer, sizeof buffer) > 0) {
+    }
+    close(pipe);
+  }
+
+  std::filesystem::path file_;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::condition_variable openedChanged_;
+  bool opened_ = false;
+};
+
+// The window of a first start, whose engine is still being unpacked.
+class DownloadWhileTheEngineStarts : public DownloadRequest {
+protected:
+  void BeforeWindowOpens() override {
+    DownloadRequest::BeforeWindowOpens();
+    gate_ = std::make_unique<ArchiveGate>(sandbox_->tempDir() / "download.7z");
+  }
+  void TearDown() override {
+    gate_.reset();
+    DownloadRequest::TearDown();
+  }
+
+  std::unique_ptr<ArchiveGate> gate_;
+};
+
+TEST_F(DownloadWhileTheEngineStarts, TheWindowComesFirstAndADownloadWaitsForTheEngine) {
+  const std::filesystem::path engine = sandbox_->tempDir() / "xldld" / "XLDld";
+  EXPECT_FALSE(std::filesystem::exists(engine / "xldl.dll")) << "the window waited for the engine";
+  LookUp();
+  SelectRow(0);
+  bool completed = false;
+  AnswerSaveDialog(true, {}, [&] {
+    AnswerNextModal([&](QWidget* dialog) {
+      completed = true;
+      dialog->close();
+    });
+  });
+  // The download is under way and waits; the engine's start is then let go on.
+  bool waited = false;
+  QTimer::singleShot(300, [&] {
+    waited = StreamRequests().empty() && StatusLine() == "未开始下载"_gbk &&
+             QApplication::activeModalWidget() == nullptr;
+    gate_->Open();
+  });
+  PressDownload();
+  EXPECT_TRUE(waited) << "the download did not wait for the engine";
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(StatusLine(), "下载完成，进度：100%"_gbk);
+  EXPECT_TRUE(std::filesystem::exists(engine / "xldl.dll"));
+  EXPECT_TRUE(ReadFile(folder_ / "第1P 1080P.mp4") ==
+              ServiceDouble::StreamBytes(video_.parts[0].cid, 80, video_.streamSize));
 }
 
 } // namespace
