@@ -36,9 +36,13 @@ QImage DecodePng(const Bytes& bytes) {
     png_image_free(&image);
     return {};
   }
-  image.format = PNG_FORMAT_RGBA;
+  // 32-bit pixels in Qt's own word order (BGRA in memory), which it scales and draws without a
+  // converted copy; a picture without alpha is marked opaque.
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRA bytes are Qt's 32-bit words");
+  const bool opaque = (image.format & PNG_FORMAT_FLAG_ALPHA) == 0;
+  image.format = PNG_FORMAT_BGRA;
   QImage result(static_cast<int>(image.width), static_cast<int>(image.height),
-                QImage::Format_RGBA8888);
+                opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
   if (result.isNull() ||
       png_image_finish_read(&image, nullptr, result.bits(),
                             static_cast<png_int_32>(result.bytesPerLine()), nullptr) == 0) {
