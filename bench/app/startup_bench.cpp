@@ -193,9 +193,9 @@ std::optional<Started> StartProgram(XServer& server, const std::filesystem::path
 }
 
 std::optional<Started> StartBareWindow(XServer& server, const std::string& locale) {
-  return StartWindow(server, BARE_WINDOW_PROGRAM, "Bare window",
-                     {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb", "LC_ALL=" + locale,
-                      "LANGUAGE="});
+  return StartWindow(
+      server, BARE_WINDOW_PROGRAM, "Bare window",
+      {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb", "LC_ALL=" + locale, "LANGUAGE="});
 }
 
 std::filesystem::path PrivateFolder() {
@@ -235,8 +235,10 @@ struct StartFolders {
 std::optional<Started> Start(XServer& server, Contender contender, const StartFolders& folders,
                              const std::string& locale) {
   switch (contender) {
-  case Contender::BareWindow: return StartBareWindow(server, locale);
-  case Contender::OrvaneLater: return StartProgram(server, folders.later, locale);
+  case Contender::BareWindow:
+    return StartBareWindow(server, locale);
+  case Contender::OrvaneLater:
+    return StartProgram(server, folders.later, locale);
   case Contender::OrvaneFirst:
     std::filesystem::remove_all(folders.first / "tmp");
     return StartProgram(server, folders.first, locale);
