@@ -7,8 +7,13 @@
 #include "app/program_start.h"
 #include "app_window_test.h"
 #include "embedded/EngineArchive.h"
+#include "embedded/EngineStampName.h"
+#include "engine/archive_extraction.h"
 #include "engine/sevenzip_install.h"
 #include "fake_desktop.h"
+#include "platform/dll/dll_load_folder.h"
+#include "platform/fs/file_operations.h"
+#include "platform/fs/special_folders.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
@@ -383,19 +388,20 @@ TEST_F(DownloadRequest, ClosingTheWindowEndsTheDownload) {
   EXPECT_TRUE(WaitUntil([this] { return std::filesystem::is_empty(folder_); }));
 }
 
-// Holds the engine's first start where it writes its archive to the temporary folder: the archive's
-// file is a named pipe, so the writing waits for a reader. Opening the gate reads the pipe empty
-// and puts a plain copy of the archive under its name for the extraction that follows. The gate
-// opens by itself after ten seconds, so that a start that holds up the window cannot hang a test.
+// Holds the engine's start where it extracts its archive: the archive's file is a named pipe, so
+// the extraction waits in opening it until there is a writer. Opening the gate opens the pipe for
+// writing and closes it at once: the extraction finds no archive, and the engine already in the
+// folder is the one started. The gate opens by itself after ten seconds, so that a start that
+// holds up the window cannot hang a test.
 class ArchiveGate {
 public:
   explicit ArchiveGate(std::filesystem::path file) : file_(std::move(file)) {
     EXPECT_EQ(mkfifo(file_.c_str(), 0600), 0);
-    reader_ = std::thread([this] { LetThrough(); });
+    writer_ = std::thread([this] { LetThrough(); });
   }
   ~ArchiveGate() {
     Open();
-    reader_.join();
+    writer_.join();
   }
   ArchiveGate(const ArchiveGate&) = delete;
   ArchiveGate& operator=(const ArchiveGate&) = delete;
@@ -408,37 +414,41 @@ public:
 
 private:
   void LetThrough() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     {
       std::unique_lock lock(mutex_);
-      openedChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return opened_; });
+      openedChanged_.wait_until(lock, deadline, [this] { return opened_; });
     }
-    // Returns once the writer has the pipe open, so the name is free to change under it.
-    const int pipe = open(file_.c_str(), O_RDONLY);
-    if (pipe < 0) return;
-    const std::filesystem::path copy = file_.string() + ".copy";
-    const auto archive = EngineArchive();
-    std::ofstream(copy, std::ios::binary)
-        .write(reinterpret_cast<const char*>(archive.data()),
-               static_cast<std::streamsize>(archive.size()));
-    std::filesystem::rename(copy, file_);
-    char buffer[1 << 16];
-    while (read(pipe, buffer, sizeof buffer) > 0) {
+    // Without a reader the open fails at once; the extraction may not have come to it yet.
+    for (int tries = 0; tries < 1000; ++tries) {
+      const int pipe = open(file_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (pipe >= 0) {
+        close(pipe);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    close(pipe);
   }
 
   std::filesystem::path file_;
-  std::thread reader_;
+  std::thread writer_;
   std::mutex mutex_;
   std::condition_variable openedChanged_;
   bool opened_ = false;
 };
 
-// The window of a first start, whose engine is still being unpacked.
+// The window of a start whose engine is being unpacked anew: an earlier build's engine is in
+// place, which the start unpacks over.
 class DownloadWhileTheEngineStarts : public DownloadRequest {
 protected:
   void BeforeWindowOpens() override {
     DownloadRequest::BeforeWindowOpens();
+    const Text temp = GetSpecialFolder(SPECIAL_FOLDER_TEMP);
+    ASSERT_TRUE(WriteBytesToFile(temp + "earlier.7z", EngineArchive()));
+    ASSERT_TRUE(SevenZipExtract(temp + "earlier.7z", temp + "xldld"));
+    const auto stamp = EngineStampName();
+    std::filesystem::remove(sandbox_->tempDir() / "xldld" / "XLDld" /
+                            std::string(stamp.begin(), stamp.end()));
     gate_ = std::make_unique<ArchiveGate>(sandbox_->tempDir() / "download.7z");
   }
   void TearDown() override {
@@ -450,8 +460,8 @@ protected:
 };
 
 TEST_F(DownloadWhileTheEngineStarts, TheWindowComesFirstAndADownloadWaitsForTheEngine) {
-  const std::filesystem::path engine = sandbox_->tempDir() / "xldld" / "XLDld";
-  EXPECT_FALSE(std::filesystem::exists(engine / "xldl.dll")) << "the window waited for the engine";
+  const Text engineFolder = GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "xldld\\XLDld\\";
+  EXPECT_NE(GetDllLoadFolder(), engineFolder) << "the window waited for the engine";
   LookUp();
   SelectRow(0);
   bool completed = false;
@@ -472,7 +482,7 @@ TEST_F(DownloadWhileTheEngineStarts, TheWindowComesFirstAndADownloadWaitsForTheE
   EXPECT_TRUE(waited) << "the download did not wait for the engine";
   EXPECT_TRUE(completed);
   EXPECT_EQ(StatusLine(), "下载完成，进度：100%"_gbk);
-  EXPECT_TRUE(std::filesystem::exists(engine / "xldl.dll"));
+  EXPECT_EQ(GetDllLoadFolder(), engineFolder);
   EXPECT_TRUE(ReadFile(folder_ / "第1P 1080P.mp4") ==
               ServiceDouble::StreamBytes(video_.parts[0].cid, 80, video_.streamSize));
 }
