@@ -290,7 +290,7 @@ void BM_StartComparedWithBareWindow(benchmark::State& state) {
 BENCHMARK(BM_StartComparedWithBareWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+    ->Iterations(21);
 
 // Under a Chinese locale the program also loads Qt's own Chinese texts.
 void BM_StartToMainWindowShownChinese(benchmark::State& state) {
