@@ -4,6 +4,7 @@
 // curl's (goal: at most 1.2).
 
 #include "app/download_request.h"
+#include "app/engine_start.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
 #include "bench_measures.h"
@@ -59,6 +60,8 @@ struct Setup {
     CreateEngineObject();
     InstallSevenZipDll();
     LoadStartWindow(Definition());
+    // The engine starts once the window is shown; the downloads measured here come after that.
+    WaitForEngineStart();
     ListAppendRow(Control(kParts), "1");
     ListSetCell(Control(kParts), 0, 1, "video");
     ListSetCell(Control(kParts), 0, 3, "1080P mp4");

@@ -1,7 +1,9 @@
 // Whole-process figures of the real program: the time from starting it to its main window being
 // mapped on an X server, and its resident memory once it sits idle. Each run starts Orvane on a
 // private Xvfb server of its own, with private data and temporary folders; the first start, which
-// unpacks the download engine, is measured apart from later ones.
+// unpacks the download engine, is measured apart from later ones. The yardstick is a bare Qt
+// window (bare_window.cpp), started the same way and in turn with Orvane's starts, so that the
+// load of a shared machine falls on both alike.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -112,8 +116,8 @@ std::string WindowName(xcb_connection_t* connection, xcb_window_t window) {
   return name;
 }
 
-// Waits until a top-level window named "Orvane" is mapped; false after ten seconds.
-bool WaitForMainWindow(XServer& server) {
+// Waits until a top-level window of that name is mapped; false after ten seconds.
+bool WaitForWindow(XServer& server, const std::string& name) {
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   pollfd descriptor{xcb_get_file_descriptor(server.connection()), POLLIN, 0};
   while (Clock::now() < deadline) {
@@ -121,7 +125,7 @@ bool WaitForMainWindow(XServer& server) {
       const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
       const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
       std::free(event);
-      if (mapped && WindowName(server.connection(), window) == "Orvane") return true;
+      if (mapped && WindowName(server.connection(), window) == name) return true;
     }
     poll(&descriptor, 1, 50);
   }
@@ -161,24 +165,37 @@ struct Started {
   double cpuSeconds;
 };
 
-std::optional<Started> StartProgram(XServer& server, const std::filesystem::path& folder,
-                                    const std::string& locale) {
+// Starts the program and waits for its window of that name.
+std::optional<Started> StartWindow(XServer& server, const std::string& program,
+                                   const std::string& windowName,
+                                   const std::vector<std::string>& environment) {
   const auto start = Clock::now();
-  // The account query of the start goes to a closed port of this machine, never outside.
-  const std::string nowhere = "127.0.0.1:9";
-  const auto child = Spawn({ORVANE_PROGRAM},
-                           {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb",
-                            "ORVANE_DATA_DIR=" + (folder / "data").string(),
-                            "ORVANE_TEMP_DIR=" + (folder / "tmp").string(), "LC_ALL=" + locale,
-                            "LANGUAGE=", "ORVANE_WEB_HOST=" + nowhere, "ORVANE_API_HOST=" + nowhere,
-                            "ORVANE_IMAGE_HOST=" + nowhere, "ORVANE_LOGIN_HOST=" + nowhere});
+  const auto child = Spawn({program}, environment);
   if (!child) return std::nullopt;
-  if (!WaitForMainWindow(server)) {
+  if (!WaitForWindow(server, windowName)) {
     Stop(*child);
     return std::nullopt;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return Started{*child, seconds, CpuSeconds(*child)};
+}
+
+std::optional<Started> StartProgram(XServer& server, const std::filesystem::path& folder,
+                                    const std::string& locale) {
+  // The account query of the start goes to a closed port of this machine, never outside.
+  const std::string nowhere = "127.0.0.1:9";
+  return StartWindow(server, ORVANE_PROGRAM, "Orvane",
+                     {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb",
+                      "ORVANE_DATA_DIR=" + (folder / "data").string(),
+                      "ORVANE_TEMP_DIR=" + (folder / "tmp").string(), "LC_ALL=" + locale,
+                      "LANGUAGE=", "ORVANE_WEB_HOST=" + nowhere, "ORVANE_API_HOST=" + nowhere,
+                      "ORVANE_IMAGE_HOST=" + nowhere, "ORVANE_LOGIN_HOST=" + nowhere});
+}
+
+std::optional<Started> StartBareWindow(XServer& server, const std::string& locale) {
+  return StartWindow(
+      server, BARE_WINDOW_PROGRAM, "Bare window",
+      {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb", "LC_ALL=" + locale, "LANGUAGE="});
 }
 
 std::filesystem::path PrivateFolder() {
@@ -187,82 +204,149 @@ std::filesystem::path PrivateFolder() {
   return pattern;
 }
 
-// Which start of the program an iteration measures: the first one, which unpacks the download
-// engine into an empty temporary folder, or a later one, which finds it there.
-enum class StartKind { First, Later };
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
-// Starts the program once per iteration, under the locale, and hands each run to `measure`, which
-// gets the started process and the seconds it took to show its window; the process is stopped
-// afterwards.
-template <typename Measure>
-void RunStarts(benchmark::State& state, const std::string& locale, Measure measure,
-               StartKind kind = StartKind::Later) {
+// What one start measures: the bare window; Orvane on a later start, which finds the download
+// engine unpacked; Orvane on its first start, into an empty temporary folder.
+enum class Contender { BareWindow, OrvaneLater, OrvaneFirst };
+constexpr std::array kContenders = {Contender::BareWindow, Contender::OrvaneLater,
+                                    Contender::OrvaneFirst};
+
+// Folders of Orvane's starts: a later start's keeps its engine from start to start, a first
+// start's temporary folder is emptied before each.
+struct StartFolders {
+  StartFolders() : later(PrivateFolder()), first(PrivateFolder()) {}
+  ~StartFolders() {
+    std::filesystem::remove_all(later);
+    std::filesystem::remove_all(first);
+  }
+  StartFolders(const StartFolders&) = delete;
+  StartFolders& operator=(const StartFolders&) = delete;
+
+  std::filesystem::path later;
+  std::filesystem::path first;
+};
+
+std::optional<Started> Start(XServer& server, Contender contender, const StartFolders& folders,
+                             const std::string& locale) {
+  switch (contender) {
+  case Contender::BareWindow:
+    return StartBareWindow(server, locale);
+  case Contender::OrvaneLater:
+    return StartProgram(server, folders.later, locale);
+  case Contender::OrvaneFirst:
+    std::filesystem::remove_all(folders.first / "tmp");
+    return StartProgram(server, folders.first, locale);
+  }
+  return std::nullopt;
+}
+
+// Each iteration is one round that starts all three in turn, the order turning from round to
+// round, so that a busy moment of the machine falls on all of them alike. The figures are the
+// medians, and Orvane's against the bare window's; the iteration time is Orvane's later start.
+void BM_StartComparedWithBareWindow(benchmark::State& state) {
   XServer& server = XServer::Get();
   if (!server.ready()) {
     state.SkipWithError("no Xvfb");
     return;
   }
-  const std::filesystem::path folder = PrivateFolder();
-  // One start beforehand leaves the engine in place for later starts.
-  if (kind == StartKind::Later) {
-    if (const auto started = StartProgram(server, folder, locale)) Stop(started->process);
+  const std::string locale = "C.UTF-8";
+  const StartFolders folders;
+  // One start of each beforehand: the files are in the page cache and the later start's engine
+  // is in place.
+  for (const Contender contender : kContenders) {
+    if (const auto started = Start(server, contender, folders, locale)) Stop(started->process);
   }
+  std::array<std::vector<double>, kContenders.size()> seconds;
+  std::size_t round = 0;
   for (auto _ : state) {
-    if (kind == StartKind::First) std::filesystem::remove_all(folder / "tmp");
-    const auto started = StartProgram(server, folder, locale);
+    for (std::size_t turn = 0; turn < kContenders.size(); ++turn) {
+      const std::size_t index = (round + turn) % kContenders.size();
+      const auto started = Start(server, kContenders[index], folders, locale);
+      if (!started) {
+        state.SkipWithError("a window did not appear");
+        return;
+      }
+      seconds[index].push_back(started->seconds);
+      Stop(started->process);
+    }
+    state.SetIterationTime(seconds[1].back());
+    ++round;
+  }
+  const double bare = Median(seconds[0]);
+  const double later = Median(seconds[1]);
+  const double first = Median(seconds[2]);
+  state.counters["bare_ms"] = bare * 1000;
+  state.counters["later_ms"] = later * 1000;
+  state.counters["first_ms"] = first * 1000;
+  state.counters["later_ratio"] = later / bare;
+  state.counters["first_ratio"] = first / bare;
+}
+BENCHMARK(BM_StartComparedWithBareWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(21);
+
+// Under a Chinese locale the program also loads Qt's own Chinese texts.
+void BM_StartToMainWindowShownChinese(benchmark::State& state) {
+  XServer& server = XServer::Get();
+  if (!server.ready()) {
+    state.SkipWithError("no Xvfb");
+    return;
+  }
+  const std::string locale = "zh_CN.UTF-8";
+  const StartFolders folders;
+  if (const auto started = StartProgram(server, folders.later, locale)) Stop(started->process);
+  double cpuSeconds = 0;
+  for (auto _ : state) {
+    const auto started = StartProgram(server, folders.later, locale);
     if (!started) {
       state.SkipWithError("the main window did not appear");
-      break;
+      return;
     }
-    measure(*started);
+    state.SetIterationTime(started->seconds);
+    cpuSeconds += started->cpuSeconds;
     Stop(started->process);
   }
-  std::filesystem::remove_all(folder);
-}
-
-void MeasureStarts(benchmark::State& state, const char* locale, StartKind kind) {
-  double cpuSeconds = 0;
-  RunStarts(
-      state, locale,
-      [&](const Started& started) {
-        state.SetIterationTime(started.seconds);
-        cpuSeconds += started.cpuSeconds;
-      },
-      kind);
   state.counters["cpu_ms"] =
       benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
-
-// Under a Chinese locale the program also loads Qt's own Chinese texts.
-void BM_StartToMainWindowShown(benchmark::State& state, const char* locale) {
-  MeasureStarts(state, locale, StartKind::Later);
-}
-BENCHMARK_CAPTURE(BM_StartToMainWindowShown, c_locale, "C.UTF-8")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
-BENCHMARK_CAPTURE(BM_StartToMainWindowShown, chinese_locale, "zh_CN.UTF-8")
+BENCHMARK(BM_StartToMainWindowShownChinese)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-// The first start unpacks the download engine.
-void BM_FirstStartToMainWindowShown(benchmark::State& state) {
-  MeasureStarts(state, "C.UTF-8", StartKind::First);
-}
-BENCHMARK(BM_FirstStartToMainWindowShown)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
-
+// Idle: the window is up and only its one-second timer runs (and, in Orvane, whatever the start
+// left behind it). Orvane and the bare window take turns.
 void BM_ResidentMemoryAtIdle(benchmark::State& state) {
-  long kilobytes = 0;
-  RunStarts(state, "C.UTF-8", [&](const Started& started) {
-    // Idle: the window is up and only its one-second timer runs.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    kilobytes = ResidentKilobytes(started.process);
-  });
-  state.counters["rss_MiB"] = static_cast<double>(kilobytes) / 1024.0;
+  XServer& server = XServer::Get();
+  if (!server.ready()) {
+    state.SkipWithError("no Xvfb");
+    return;
+  }
+  const StartFolders folders;
+  std::vector<double> orvane;
+  std::vector<double> bare;
+  for (auto _ : state) {
+    for (const Contender contender : {Contender::OrvaneLater, Contender::BareWindow}) {
+      const auto started = Start(server, contender, folders, "C.UTF-8");
+      if (!started) {
+        state.SkipWithError("a window did not appear");
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      const double mebibytes = static_cast<double>(ResidentKilobytes(started->process)) / 1024;
+      (contender == Contender::BareWindow ? bare : orvane).push_back(mebibytes);
+      Stop(started->process);
+    }
+  }
+  state.counters["orvane_rss_MiB"] = Median(orvane);
+  state.counters["bare_rss_MiB"] = Median(bare);
 }
 BENCHMARK(BM_ResidentMemoryAtIdle)->Unit(benchmark::kSecond)->Iterations(3);
 

@@ -364,6 +364,19 @@ QImage OtherBrowserHelp() {
   return image;
 }
 
+// The picture with its colours in a palette, which it has few enough of to keep exactly. A
+// palette picture decodes in about a third of the time, and these two are decoded at every start.
+QImage WithPalette(const QImage& image) {
+  QList<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (!colours.contains(line[x])) colours.append(line[x]);
+  }
+  if (colours.size() > 256) return image;
+  return image.convertToFormat(QImage::Format_Indexed8, colours);
+}
+
 // Neutral stand-ins shown before anything is looked up: a landscape for the cover, a head and
 // shoulders for the face.
 QImage Placeholder(bool face) {
@@ -436,8 +449,8 @@ int main(int argc, char** argv) {
     QImage image;
   } pictures[] = {
       {"window_icon.png", Icon()},
-      {"cover_placeholder.png", Placeholder(false)},
-      {"face_placeholder.png", Placeholder(true)},
+      {"cover_placeholder.png", WithPalette(Placeholder(false))},
+      {"face_placeholder.png", WithPalette(Placeholder(true))},
       {"help_chrome.png", ChromeHelp()},
       {"help_other_browsers.png", OtherBrowserHelp()},
   };

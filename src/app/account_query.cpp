@@ -47,7 +47,12 @@ void OfferMemberQualities() {
 
 } // namespace
 
-void QueryAccountThread(std::intptr_t) { QueryAccount(); }
+void QueryAccountThread(std::intptr_t) {
+  // The query's first request loads the HTTP library, which would compete with the window's
+  // showing at the start; asking the window's thread first lets the query go on once it is shown.
+  (void)IsWindowOpen(main_window::kWindow);
+  QueryAccount();
+}
 
 void QueryAccount() {
   JsonDocument document;

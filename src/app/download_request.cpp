@@ -1,6 +1,7 @@
 #include "app/download_request.h"
 
 #include "app/app_state.h"
+#include "app/engine_start.h"
 #include "app/main_window.h"
 #include "app/safe_file_name.h"
 #include "app/settings.h"
@@ -99,6 +100,7 @@ Text ProposedFileName(const Text& title, const Text& qualityLabel, const Text& s
 std::int32_t RunDownload(const Text& url, const Text& fileName) {
   const auto engine = Globals().EngineObject();
   if (engine == nullptr) return kDownloadNotCreated;
+  WaitForEngineStart();
   const int taskId = engine->CreateTask(url, "https://" + ProgramSettings().webHost, std::nullopt,
                                         fileName, Globals().Get(AppText::DownloadFolder), 0, 1, 1);
   if (taskId == 0) return kDownloadNotCreated;

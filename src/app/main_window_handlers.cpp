@@ -3,12 +3,12 @@
 #include "app/account_query.h"
 #include "app/app_state.h"
 #include "app/cookie_file.h"
+#include "app/engine_start.h"
 #include "app/main_window.h"
 #include "app/safe_file_name.h"
 #include "app/video_lookup.h"
 #include "platform/fs/file_operations.h"
 #include "platform/fs/shell_open.h"
-#include "platform/fs/special_folders.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/colour.h"
 #include "platform/gui/combobox_ex.h"
@@ -39,8 +39,7 @@ void SavePicture(const Text& proposedName, const char* pictureBox) {
 void MainWindowCreated() {
   SetControlProperty(Control(kFrame), property::kFrameIcon,
                      GetControlBytes(Control(kWindow), property::kWindowIcon));
-  if (const auto engine = Globals().EngineObject())
-    engine->Init(GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "xldld", 1, 1, 1);
+  BeginEngineStart();
   Globals().Set(AppText::QualityCode, "80");
   LoadSessionCookie();
   ComboInsertItem(Control(kQuality), "1080P", 1);

@@ -6,6 +6,7 @@
 #include "engine/sevenzip_install.h"
 #include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
+#include "platform/kernel/gbk_tables.h"
 #include "platform/kernel/heap_tuning.h"
 
 #include <memory>
@@ -13,6 +14,8 @@
 int ProgramStart() {
   // First, while this is the only thread: the heap's settings are not safe to change later.
   TuneHeapForLargeBuffers();
+  // Ready by the time the window's texts are converted; the runtime's start comes first.
+  gbk::BuildTablesAhead();
   RuntimeStartup();
   InitGlobals();
   RegisterExitRoutine(FinalizeGlobals);

@@ -50,7 +50,7 @@ TEST_F(CookieHelp, OpensWithTheStepsAndTheFirstPicture) {
   EXPECT_EQ(Find<QPushButton>(kWindow, kOtherBrowserButton)->text(), QStringLiteral("其他浏览器"));
   EXPECT_EQ(picture_->geometry(), QRect(24, 192, 736, 488));
   EXPECT_EQ(picture_->picture(), ChromeHelpPicture());
-  EXPECT_EQ(picture_->image().size(), QSize(1405, 812));
+  EXPECT_EQ(picture_->pictureSize(), QSize(1405, 812));
 }
 
 TEST_F(CookieHelp, ButtonTogglesBetweenTheTwoPictures) {
@@ -62,7 +62,7 @@ TEST_F(CookieHelp, ButtonTogglesBetweenTheTwoPictures) {
     EXPECT_EQ(picture_->picture(), picture);
     EXPECT_EQ(button->text(), QStringLiteral("其他浏览器"));
   }
-  EXPECT_EQ(picture_->image().size(), QSize(876, 592));
+  EXPECT_EQ(picture_->pictureSize(), QSize(876, 592));
 }
 
 TEST_F(CookieHelp, PictureFollowsTheWindowWhenItIsWiderThanDefined) {

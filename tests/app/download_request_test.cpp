@@ -6,8 +6,14 @@
 #include "app/main_window.h"
 #include "app/program_start.h"
 #include "app_window_test.h"
+#include "embedded/EngineArchive.h"
+#include "embedded/EngineStampName.h"
+#include "engine/archive_extraction.h"
 #include "engine/sevenzip_install.h"
 #include "fake_desktop.h"
+#include "platform/dll/dll_load_folder.h"
+#include "platform/fs/file_operations.h"
+#include "platform/fs/special_folders.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
@@ -27,11 +33,19 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -374,6 +388,105 @@ TEST_F(DownloadRequest, ClosingTheWindowEndsTheDownload) {
   EXPECT_EQ(app_test::FindWindow(kWindow), nullptr);
   // The task is deleted, and with it its working file.
   EXPECT_TRUE(WaitUntil([this] { return std::filesystem::is_empty(folder_); }));
+}
+
+// Holds the engine's start where it extracts its archive: the archive's file is a named pipe, so
+// the extraction waits in opening it until there is a writer. Opening the gate opens the pipe for
+// writing and closes it at once: the extraction finds no archive, and the engine already in the
+// folder is the one started. The gate opens by itself after ten seconds, so that a start that
+// holds up the window cannot hang a test.
+class ArchiveGate {
+public:
+  explicit ArchiveGate(std::filesystem::path file) : file_(std::move(file)) {
+    EXPECT_EQ(mkfifo(file_.c_str(), 0600), 0);
+    writer_ = std::thread([this] { LetThrough(); });
+  }
+  ~ArchiveGate() {
+    Open();
+    writer_.join();
+  }
+  ArchiveGate(const ArchiveGate&) = delete;
+  ArchiveGate& operator=(const ArchiveGate&) = delete;
+
+  void Open() {
+    const std::lock_guard lock(mutex_);
+    opened_ = true;
+    openedChanged_.notify_all();
+  }
+
+private:
+  void LetThrough() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    {
+      std::unique_lock lock(mutex_);
+      openedChanged_.wait_until(lock, deadline, [this] { return opened_; });
+    }
+    // Without a reader the open fails at once; the extraction may not have come to it yet.
+    for (int tries = 0; tries < 1000; ++tries) {
+      const int pipe = open(file_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (pipe >= 0) {
+        close(pipe);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  std::filesystem::path file_;
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable openedChanged_;
+  bool opened_ = false;
+};
+
+// The window of a start whose engine is being unpacked anew: an earlier build's engine is in
+// place, which the start unpacks over.
+class DownloadWhileTheEngineStarts : public DownloadRequest {
+protected:
+  void BeforeWindowOpens() override {
+    DownloadRequest::BeforeWindowOpens();
+    const Text temp = GetSpecialFolder(SPECIAL_FOLDER_TEMP);
+    ASSERT_TRUE(WriteBytesToFile(temp + "earlier.7z", EngineArchive()));
+    ASSERT_TRUE(SevenZipExtract(temp + "earlier.7z", temp + "xldld"));
+    const auto stamp = EngineStampName();
+    std::filesystem::remove(sandbox_->tempDir() / "xldld" / "XLDld" /
+                            std::string(stamp.begin(), stamp.end()));
+    gate_ = std::make_unique<ArchiveGate>(sandbox_->tempDir() / "download.7z");
+  }
+  void TearDown() override {
+    gate_.reset();
+    DownloadRequest::TearDown();
+  }
+
+  std::unique_ptr<ArchiveGate> gate_;
+};
+
+TEST_F(DownloadWhileTheEngineStarts, TheWindowComesFirstAndADownloadWaitsForTheEngine) {
+  const Text engineFolder = GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "xldld\\XLDld\\";
+  EXPECT_NE(GetDllLoadFolder(), engineFolder) << "the window waited for the engine";
+  LookUp();
+  SelectRow(0);
+  bool completed = false;
+  AnswerSaveDialog(true, {}, [&] {
+    AnswerNextModal([&](QWidget* dialog) {
+      completed = true;
+      dialog->close();
+    });
+  });
+  // The download is under way and waits; the engine's start is then let go on.
+  bool waited = false;
+  QTimer::singleShot(300, [&] {
+    waited = StreamRequests().empty() && StatusLine() == "未开始下载"_gbk &&
+             QApplication::activeModalWidget() == nullptr;
+    gate_->Open();
+  });
+  PressDownload();
+  EXPECT_TRUE(waited) << "the download did not wait for the engine";
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(StatusLine(), "下载完成，进度：100%"_gbk);
+  EXPECT_EQ(GetDllLoadFolder(), engineFolder);
+  EXPECT_TRUE(ReadFile(folder_ / "第1P 1080P.mp4") ==
+              ServiceDouble::StreamBytes(video_.parts[0].cid, 80, video_.streamSize));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/app_state.h"
+#include "app/engine_start.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
 #include "app/resources.h"
@@ -60,6 +61,7 @@ protected:
 };
 
 TEST_F(MainWindowWithEngine, CreatedEventUnpacksAndStartsTheDownloadEngine) {
+  WaitForEngineStart();
   EXPECT_TRUE(std::filesystem::exists(sandbox_->tempDir() / "xldld" / "XLDld" / "xldl.dll"));
   EXPECT_EQ(GetDllLoadFolder(), GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "xldld\\XLDld\\");
   EXPECT_EQ(Globals().Get(AppText::QualityCode), "80");
@@ -133,8 +135,8 @@ TEST_F(MainWindow, EveryControlIsAtItsPlaceWithItsInitialState) {
   EXPECT_EQ(GetControlBytes(Control(kFrame), property::kFrameIcon), icon);
   EXPECT_EQ(window->windowIcon().availableSizes().value(0), QSize(32, 32));
 
-  EXPECT_EQ(Find<PictureBox>(kWindow, kCover)->image().size(), QSize(979, 800));
-  EXPECT_EQ(Find<PictureBox>(kWindow, kFace)->image().size(), QSize(979, 800));
+  EXPECT_EQ(Find<PictureBox>(kWindow, kCover)->pictureSize(), QSize(979, 800));
+  EXPECT_EQ(Find<PictureBox>(kWindow, kFace)->pictureSize(), QSize(979, 800));
   EXPECT_NE(GetControlBytes(Control(kCover), property::kContent),
             GetControlBytes(Control(kFace), property::kContent));
   EXPECT_TRUE(GetControlBytes(Control(kQrPicture), property::kContent).empty());

@@ -28,6 +28,23 @@ bool StartsWith(const Bytes& bytes, std::initializer_list<std::uint8_t> prefix) 
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
+// Reads the begun picture as palette indices with its palette; frees the image.
+QImage ReadPalettePng(png_image& image) {
+  image.format = PNG_FORMAT_BGRA_COLORMAP;
+  std::vector<QRgb> palette(PNG_IMAGE_MAXIMUM_COLORMAP_COMPONENTS(image.format) / 4);
+  QImage result(static_cast<int>(image.width), static_cast<int>(image.height),
+                QImage::Format_Indexed8);
+  if (result.isNull() ||
+      png_image_finish_read(&image, nullptr, result.bits(),
+                            static_cast<png_int_32>(result.bytesPerLine()), palette.data()) == 0) {
+    png_image_free(&image);
+    return {};
+  }
+  palette.resize(image.colormap_entries);
+  result.setColorTable(QList<QRgb>(palette.begin(), palette.end()));
+  return result;
+}
+
 QImage DecodePng(const Bytes& bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -36,9 +53,15 @@ QImage DecodePng(const Bytes& bytes) {
     png_image_free(&image);
     return {};
   }
-  image.format = PNG_FORMAT_RGBA;
+  // 32-bit pixels in Qt's own word order (BGRA in memory), which it scales and draws without a
+  // converted copy; a picture without alpha is marked opaque. A palette picture keeps its palette,
+  // at a quarter of the memory.
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRA bytes are Qt's 32-bit words");
+  const bool opaque = (image.format & PNG_FORMAT_FLAG_ALPHA) == 0;
+  if ((image.format & PNG_FORMAT_FLAG_COLORMAP) != 0) return ReadPalettePng(image);
+  image.format = PNG_FORMAT_BGRA;
   QImage result(static_cast<int>(image.width), static_cast<int>(image.height),
-                QImage::Format_RGBA8888);
+                opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
   if (result.isNull() ||
       png_image_finish_read(&image, nullptr, result.bits(),
                             static_cast<png_int_32>(result.bytesPerLine()), nullptr) == 0) {

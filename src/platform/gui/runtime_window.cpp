@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <future>
+
 namespace {
 
 // Program texts break lines with CR LF, Qt with LF.
@@ -81,8 +83,21 @@ RuntimeWindow::RuntimeWindow(const WindowDefinition& definition) : definition_(d
   self.role = Role::Window;
   self.widget = this;
   SetProperty(definition_.name, property::kWindowIcon, definition_.icon);
-  for (const ControlDefinition& control : definition_.controls)
+  // Decoding the definition's pictures is the larger part of making a window, so they are
+  // decoded side by side, off this thread, while the controls are made.
+  std::map<std::string, std::future<FittedPicture>, std::less<>> pictures;
+  for (const ControlDefinition& control : definition_.controls) {
+    if (control.kind != ControlKind::PictureBox) continue;
+    pictures.emplace(control.name, std::async(std::launch::async | std::launch::deferred,
+                                              FitPicture, std::cref(control.picture),
+                                              QSize(control.place.width, control.place.height)));
+  }
+  for (const ControlDefinition& control : definition_.controls) {
     if (!AddControl(control)) valid_ = false;
+    else if (const auto found = pictures.find(control.name); found != pictures.end())
+      static_cast<PictureBox*>(controls_[control.name].widget)
+          ->SetPicture(control.picture, found->second.get());
+  }
   for (const MenuDefinition& menu : definition_.menus)
     if (!AddMenu(menu)) valid_ = false;
 }
@@ -127,7 +142,6 @@ bool RuntimeWindow::AddControl(const ControlDefinition& definition) {
       if (button == Qt::LeftButton) Raise(name, ControlEvent::LeftButtonDown);
       else if (button == Qt::RightButton) Raise(name, ControlEvent::RightButtonDown);
     };
-    picture->SetPicture(definition.picture);
     control.widget = picture;
     break;
   }

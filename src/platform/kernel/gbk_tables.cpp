@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace gbk {
 namespace {
@@ -92,6 +94,14 @@ const Tables& GetTables() {
     Build(*tables);
   });
   return *tables;
+}
+
+void BuildTablesAhead() {
+  try {
+    // Nothing waits for the thread: whoever needs the tables first waits in GetTables instead.
+    std::thread([] { GetTables(); }).detach();
+  } catch (const std::system_error&) {
+  }
 }
 
 } // namespace gbk

@@ -26,4 +26,9 @@ inline std::size_t CharacterLength(const std::uint8_t* bytes, std::size_t availa
 
 const Tables& GetTables();
 
+// Starts building the tables on a thread of their own, for a program that has other work to do
+// before its first conversion; that conversion then waits at most for the rest of the building.
+// Without a thread to be had, the first conversion builds them as usual.
+void BuildTablesAhead();
+
 } // namespace gbk

@@ -1,5 +1,7 @@
 #include "platform/gui/picture_decoder.h"
 
+#include "platform/gui/picture_box.h"
+
 #include "platform/gui/window_runtime.h"
 #include "support/sample_pictures.h"
 
@@ -9,7 +11,9 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -102,13 +106,79 @@ TEST(DecodePicture, DecodesEachFormatAndRefusesWhatIsNotAPicture) {
   }
 }
 
+// A picture with half-transparent pixels beside the opaque ones of the sample.
+QImage SampleWithAlpha() {
+  QImage image = SamplePicture().convertToFormat(QImage::Format_ARGB32);
+  image.setPixel(1, 1, qRgba(10, 20, 30, 128));
+  image.setPixel(2, 1, qRgba(0, 0, 0, 0));
+  return image;
+}
+
 TEST(DecodePicture, KeepsEveryPixelOfAPng) {
-  const QImage decoded = DecodePicture(Encode(SamplePicture(), "PNG"));
-  const QImage expected = SamplePicture();
-  ASSERT_EQ(decoded.size(), expected.size());
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x)
-      EXPECT_EQ(decoded.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+  const struct {
+    const char* name;
+    QImage picture;
+  } cases[] = {
+      {"full colour", SamplePicture()},
+      {"palette", SamplePicture().convertToFormat(QImage::Format_Indexed8)},
+      {"full colour with alpha", SampleWithAlpha()},
+      {"palette with alpha", SampleWithAlpha().convertToFormat(QImage::Format_Indexed8)},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const QImage decoded = DecodePicture(Encode(test.picture, "PNG"));
+    ASSERT_EQ(decoded.size(), test.picture.size());
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(decoded.pixel(x, y), test.picture.pixel(x, y)) << x << "," << y;
+  }
+}
+
+// Gradients with a transparent corner and a half-transparent band: shrinking has to mix colours
+// and alpha. Few enough colours for a palette.
+QImage GradientPicture() {
+  QImage image(120, 90, QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const int alpha = x < 20 && y < 20 ? 0 : y >= 60 && y < 70 ? 128 : 255;
+      image.setPixel(x, y, qRgba((x / 8) * 16, (y / 8) * 20, 200, alpha));
+    }
+  return image;
+}
+
+// A palette picture is shrunk without a full-colour copy; what is shown has to match what Qt's
+// smooth scaling makes of the same picture.
+TEST(FitPicture, ShowsAPalettePictureAsSmoothScalingWould) {
+  const QImage picture = GradientPicture().convertToFormat(QImage::Format_Indexed8);
+  ASSERT_LE(picture.colorCount(), 256);
+  const struct {
+    const char* name;
+    QSize box;
+    int tolerance;
+  } cases[] = {
+      {"a third", QSize(40, 40), 2},
+      {"an uneven part", QSize(53, 53), 2},
+      {"larger than the picture", QSize(240, 240), 2},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const FittedPicture fitted = FitPicture(Encode(picture, "PNG"), test.box);
+    EXPECT_EQ(fitted.pictureSize, picture.size());
+    const QImage expected = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                .scaled(picture.size().scaled(test.box, Qt::KeepAspectRatio),
+                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ASSERT_EQ(fitted.shown.size(), expected.size());
+    const QImage shown = fitted.shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb a = shown.pixel(x, y);
+        const QRgb b = expected.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+      }
+    EXPECT_LE(worst, test.tolerance);
+  }
 }
 
 } // namespace

@@ -117,10 +117,10 @@ TEST_F(WindowRuntimeTest, PictureBoxShowsWhatDecodesAndClearsOnGarbage) {
   auto* picture = Child<PictureBox>("picture");
   ASSERT_NE(picture, nullptr);
   SetControlProperty({kName, "picture"}, property::kContent, sample_pictures::RedPixelGif());
-  EXPECT_FALSE(picture->image().isNull());
+  EXPECT_FALSE(picture->pictureSize().isEmpty());
   const Bytes garbage = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'};
   SetControlProperty({kName, "picture"}, property::kContent, garbage);
-  EXPECT_TRUE(picture->image().isNull());
+  EXPECT_TRUE(picture->pictureSize().isEmpty());
   EXPECT_EQ(GetControlBytes({kName, "picture"}, property::kContent), garbage);
 }
 

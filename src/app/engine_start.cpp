@@ -1,0 +1,37 @@
+#include "app/engine_start.h"
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "platform/fs/special_folders.h"
+#include "platform/gui/threads.h"
+#include "platform/gui/window_runtime.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr int kWaitMilliseconds = 5;
+
+// Starts begun and not yet ended; shared by the window's thread and the starting workers.
+std::atomic<int> startsUnderWay = 0;
+
+void EngineStartThread(std::intptr_t) {
+  // The start loads libraries and writes files, which would compete with the window's showing.
+  // The question is answered on the window's thread once it is back in its message loop, with the
+  // window shown; the start goes on then, whatever the answer.
+  (void)IsWindowOpen(main_window::kWindow);
+  if (const auto engine = Globals().EngineObject())
+    engine->Init(GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "xldld", 1, 1, 1);
+  --startsUnderWay;
+}
+
+} // namespace
+
+void BeginEngineStart() {
+  ++startsUnderWay;
+  if (!StartThread(EngineStartThread)) EngineStartThread(0);
+}
+
+void WaitForEngineStart() {
+  while (startsUnderWay > 0) DelayWithEvents(kWaitMilliseconds);
+}
