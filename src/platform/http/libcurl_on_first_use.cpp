@@ -36,11 +36,9 @@ template <typename Function> Function* Bind(const char* name) {
   return reinterpret_cast<Function*>(address);
 }
 
-// libcurl reads an option's one argument as the type that the option's number says; the easy and
-// the multi options number their types alike.
-template <typename Result, typename Handle, typename Option>
-Result PassOption(Result (*set)(Handle, Option, ...), Handle handle, Option option,
-                  va_list arguments) {
+// libcurl reads an option's one argument as the type that the option's number says.
+CURLcode PassOption(CURLcode (*set)(CURL*, CURLoption, ...), CURL* handle, CURLoption option,
+                    va_list arguments) {
   if (option < CURLOPTTYPE_OBJECTPOINT) return set(handle, option, va_arg(arguments, long));
   if (option < CURLOPTTYPE_FUNCTIONPOINT) return set(handle, option, va_arg(arguments, void*));
   if (option < CURLOPTTYPE_OFF_T) return set(handle, option, va_arg(arguments, void (*)()));
@@ -59,11 +57,6 @@ CURLcode curl_global_init(long flags) {
   return real(flags);
 }
 
-void curl_global_cleanup() {
-  ORVANE_CURL_FUNCTION(curl_global_cleanup);
-  real();
-}
-
 CURL* curl_easy_init() {
   ORVANE_CURL_FUNCTION(curl_easy_init);
   return real();
@@ -72,16 +65,6 @@ CURL* curl_easy_init() {
 void curl_easy_cleanup(CURL* curl) {
   ORVANE_CURL_FUNCTION(curl_easy_cleanup);
   real(curl);
-}
-
-void curl_easy_reset(CURL* curl) {
-  ORVANE_CURL_FUNCTION(curl_easy_reset);
-  real(curl);
-}
-
-CURL* curl_easy_duphandle(CURL* curl) {
-  ORVANE_CURL_FUNCTION(curl_easy_duphandle);
-  return real(curl);
 }
 
 CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
@@ -102,19 +85,9 @@ CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
   return real(curl, info, target);
 }
 
-CURLcode curl_easy_perform(CURL* curl) {
-  ORVANE_CURL_FUNCTION(curl_easy_perform);
-  return real(curl);
-}
-
 CURLcode curl_easy_pause(CURL* curl, int bitmask) {
   ORVANE_CURL_FUNCTION(curl_easy_pause);
   return real(curl, bitmask);
-}
-
-const char* curl_easy_strerror(CURLcode code) {
-  ORVANE_CURL_FUNCTION(curl_easy_strerror);
-  return real(code);
 }
 
 curl_slist* curl_slist_append(curl_slist* list, const char* text) {
@@ -135,15 +108,6 @@ CURLM* curl_multi_init() {
 CURLMcode curl_multi_cleanup(CURLM* multi) {
   ORVANE_CURL_FUNCTION(curl_multi_cleanup);
   return real(multi);
-}
-
-CURLMcode curl_multi_setopt(CURLM* multi, CURLMoption option, ...) {
-  ORVANE_CURL_FUNCTION(curl_multi_setopt);
-  va_list arguments;
-  va_start(arguments, option);
-  const CURLMcode result = PassOption(real, multi, option, arguments);
-  va_end(arguments);
-  return result;
 }
 
 CURLMcode curl_multi_add_handle(CURLM* multi, CURL* curl) {
@@ -167,12 +131,6 @@ CURLMcode curl_multi_poll(CURLM* multi, curl_waitfd* extra, unsigned count, int 
   return real(multi, extra, count, timeoutMs, ready);
 }
 
-CURLMcode curl_multi_wait(CURLM* multi, curl_waitfd* extra, unsigned count, int timeoutMs,
-                          int* ready) {
-  ORVANE_CURL_FUNCTION(curl_multi_wait);
-  return real(multi, extra, count, timeoutMs, ready);
-}
-
 CURLMcode curl_multi_wakeup(CURLM* multi) {
   ORVANE_CURL_FUNCTION(curl_multi_wakeup);
   return real(multi);
@@ -181,11 +139,6 @@ CURLMcode curl_multi_wakeup(CURLM* multi) {
 CURLMsg* curl_multi_info_read(CURLM* multi, int* queued) {
   ORVANE_CURL_FUNCTION(curl_multi_info_read);
   return real(multi, queued);
-}
-
-const char* curl_multi_strerror(CURLMcode code) {
-  ORVANE_CURL_FUNCTION(curl_multi_strerror);
-  return real(code);
 }
 
 CURLSH* curl_share_init() {
@@ -214,16 +167,6 @@ CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
   }
   va_end(arguments);
   return result;
-}
-
-CURLSHcode curl_share_cleanup(CURLSH* share) {
-  ORVANE_CURL_FUNCTION(curl_share_cleanup);
-  return real(share);
-}
-
-const char* curl_share_strerror(CURLSHcode code) {
-  ORVANE_CURL_FUNCTION(curl_share_strerror);
-  return real(code);
 }
 
 } // extern "C"
