@@ -4,6 +4,7 @@
 // come from other threads.
 
 #include "outside/xldl/download_settings.h"
+#include "outside/xldl/range_plan.h"
 #include "outside/xldl/speed_meter.h"
 #include "outside/xldl/task_request.h"
 #include "outside/xldl/working_file.h"
@@ -88,13 +89,6 @@ private:
     Unreachable,
     Stall
   };
-  struct Piece {
-    std::int64_t start;
-    std::int64_t end; // exclusive; -1 when the length is unknown
-    int failures;
-    Clock::time_point notBefore;
-    std::int64_t furthest = 0; // the furthest an attempt at this piece has come
-  };
 
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* transfer);
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* transfer);
@@ -119,10 +113,8 @@ private:
   bool started_ = false;
   Mode mode_ = Mode::Probe;
   std::string url_; // after the first answer, the address that answered (redirects resolved)
-  int connections_ = 1;
-  std::int64_t unassigned_ = 0; // where the bytes not yet asked for begin
   std::vector<std::unique_ptr<Transfer>> transfers_;
-  std::vector<Piece> waiting_;
+  RangePlan plan_;
   WorkingFile file_;
   SpeedMeter speedMeter_;
 
