@@ -38,7 +38,24 @@ void AnswerHeaders::Take(std::string_view line) {
     contentRange = Trimmed(line.substr(14));
   } else if (StartsWithIgnoringCase(line, "content-length:")) {
     if (!ParseNumber(Trimmed(line.substr(15)), contentLength)) contentLength = -1;
+  } else if (StartsWithIgnoringCase(line, "etag:")) {
+    etag = Trimmed(line.substr(5));
+  } else if (StartsWithIgnoringCase(line, "last-modified:")) {
+    lastModified = Trimmed(line.substr(14));
   }
+}
+
+// A weak ETag ("W/...") cannot name a version for a range.
+std::string AnswerHeaders::Validator() const {
+  if (etag.size() >= 2 && etag.front() == '"') return etag;
+  return lastModified;
+}
+
+// An answer that leaves out the validator's header shows no other version.
+bool AnswerHeaders::NamesAnotherVersionThan(const std::string& validator) const {
+  if (validator.empty()) return false;
+  const std::string& own = validator.front() == '"' ? etag : lastModified;
+  return !own.empty() && own != validator;
 }
 
 bool ParseContentRange(std::string_view value, ContentRange& range) {

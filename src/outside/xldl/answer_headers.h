@@ -9,9 +9,16 @@
 struct AnswerHeaders {
   std::string contentRange;
   std::int64_t contentLength = -1;
+  std::string etag;
+  std::string lastModified;
 
   // Takes one header line; a status line starts a new answer and forgets the earlier one's.
   void Take(std::string_view line);
+  // What names this answer's version of the file for an If-Range: its strong ETag, else its
+  // Last-Modified; empty when it has neither.
+  [[nodiscard]] std::string Validator() const;
+  // This answer names a version other than the one `validator` (an earlier Validator()) named.
+  [[nodiscard]] bool NamesAnotherVersionThan(const std::string& validator) const;
 };
 
 // "bytes first-last/total", with every number given.

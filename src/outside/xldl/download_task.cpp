@@ -7,27 +7,40 @@
 #include <algorithm>
 #include <system_error>
 
+namespace {
+
+// Slower than this over a whole stall time counts as a stall.
+constexpr std::int64_t kLeastBytesPerSecond = 1024;
+
+} // namespace
+
 struct DownloadTask::Transfer {
   DownloadTask* task = nullptr;
-  CURL* easy = nullptr;
+  std::unique_ptr<TransferHandle> handle;
   std::int64_t start = 0;
   std::int64_t end = -1; // exclusive; -1 while unknown
   std::int64_t position = 0;
   std::int64_t furthest = 0; // what earlier attempts reached; only bytes past it are progress
+  std::int64_t skip = 0;     // bytes before the asked range that the answer holds first
   int failures = 0;
-  bool ranged = false;   // sent with a Range header
-  bool accepted = false; // the answer's status and length have been checked
+  bool ranged = false;    // sent with a Range header
+  bool accepted = false;  // the answer's status and length have been checked
+  bool satisfied = false; // all that was asked has come; the rest of the answer is not wanted
   Failure failure = Failure::None;
   AnswerHeaders answer;
   Clock::time_point lastProgress;
+  // The bytes received, and where the current stall time's count began.
+  std::int64_t received = 0;
+  std::int64_t receivedAtCheck = 0;
+  Clock::time_point lastCheck;
+
+  [[nodiscard]] CURL* Easy() const { return handle->Easy(); }
 };
 
 DownloadTask::DownloadTask(TaskRequest request, DownloadSettings settings)
     : request_(std::move(request)), settings_(settings), plan_(settings.pieceBytes) {}
 
-DownloadTask::~DownloadTask() {
-  for (auto& transfer : transfers_) curl_easy_cleanup(transfer->easy);
-}
+DownloadTask::~DownloadTask() = default;
 
 TaskProgress DownloadTask::Progress() const {
   TaskProgress progress;
@@ -73,6 +86,8 @@ void DownloadTask::Start(CURLM* multi, Clock::time_point now) {
 void DownloadTask::BeginFresh(CURLM* multi, Clock::time_point now) {
   mode_ = Mode::Probe;
   url_ = request_.url;
+  version_.clear();
+  changes_ = 0;
   plan_.Clear();
   total_ = -1;
   done_ = 0;
@@ -97,11 +112,12 @@ void DownloadTask::Stop(CURLM* multi) {
 }
 
 void DownloadTask::Discard(CURLM* multi) {
-  Stop(multi);
+  // The file goes first: taking the transfers apart may wait for a name lookup to end.
   if (status_ != kStatusComplete) {
     std::error_code ignored;
     std::filesystem::remove(request_.workingFile, ignored);
   }
+  Stop(multi);
 }
 
 void DownloadTask::Launch(CURLM* multi, Piece piece, Clock::time_point now) {
@@ -114,35 +130,30 @@ void DownloadTask::Launch(CURLM* multi, Piece piece, Clock::time_point now) {
   transfer->furthest = std::max(piece.furthest, piece.start);
   transfer->ranged = mode_ != Mode::Stream;
   transfer->lastProgress = now;
-  CURL* easy = MakeTransferHandle({.url = url_,
-                                   .request = request_,
-                                   .settings = settings_,
-                                   .ranged = transfer->ranged,
-                                   .start = piece.start,
-                                   .end = piece.end,
-                                   .owner = transfer.get(),
-                                   .onHeader = &DownloadTask::OnHeader,
-                                   .onBody = &DownloadTask::OnBody});
-  if (easy == nullptr) return Fail(multi, kErrorUnreachable);
-  transfer->easy = easy;
-  if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-    curl_easy_cleanup(easy);
+  transfer->lastCheck = now;
+  transfer->handle =
+      std::make_unique<TransferHandle>(TransferSetup{.url = url_,
+                                                     .request = request_,
+                                                     .settings = settings_,
+                                                     .ranged = transfer->ranged,
+                                                     .start = piece.start,
+                                                     .end = piece.end,
+                                                     .ifRange = version_,
+                                                     .owner = transfer.get(),
+                                                     .onHeader = &DownloadTask::OnHeader,
+                                                     .onBody = &DownloadTask::OnBody});
+  if (transfer->Easy() == nullptr || curl_multi_add_handle(multi, transfer->Easy()) != CURLM_OK)
     return Fail(multi, kErrorUnreachable);
-  }
   transfers_.push_back(std::move(transfer));
 }
 
 void DownloadTask::RemoveTransfer(CURLM* multi, Transfer* transfer) {
-  curl_multi_remove_handle(multi, transfer->easy);
-  curl_easy_cleanup(transfer->easy);
+  curl_multi_remove_handle(multi, transfer->Easy());
   std::erase_if(transfers_, [transfer](const auto& owned) { return owned.get() == transfer; });
 }
 
 void DownloadTask::RemoveAllTransfers(CURLM* multi) {
-  for (auto& transfer : transfers_) {
-    curl_multi_remove_handle(multi, transfer->easy);
-    curl_easy_cleanup(transfer->easy);
-  }
+  for (auto& transfer : transfers_) curl_multi_remove_handle(multi, transfer->Easy());
   transfers_.clear();
 }
 
@@ -158,9 +169,20 @@ std::size_t DownloadTask::OnBody(char* data, std::size_t size, std::size_t count
 
 bool DownloadTask::Receive(Transfer& transfer, const char* data, std::size_t size) {
   if (!transfer.accepted && !AcceptResponse(transfer)) return false;
+  transfer.received += static_cast<std::int64_t>(size);
+  transfer.lastProgress = Clock::now();
+  const auto skipped = static_cast<std::size_t>(std::min<std::int64_t>(transfer.skip, size));
+  transfer.skip -= static_cast<std::int64_t>(skipped);
+  data += skipped;
+  size -= skipped;
   if (transfer.end >= 0 && transfer.position + static_cast<std::int64_t>(size) > transfer.end) {
-    transfer.failure = Failure::Size;
-    return false;
+    if (!transfer.ranged) {
+      transfer.failure = Failure::Size;
+      return false;
+    }
+    // A range that holds more than was asked: its asked part is all this transfer takes.
+    size = static_cast<std::size_t>(transfer.end - transfer.position);
+    transfer.satisfied = true;
   }
   if (!file_.WriteAt(transfer.position, data, size)) {
     transfer.failure = Failure::Write;
@@ -168,40 +190,44 @@ bool DownloadTask::Receive(Transfer& transfer, const char* data, std::size_t siz
   }
   transfer.position += static_cast<std::int64_t>(size);
   done_ += static_cast<std::int64_t>(size);
-  transfer.lastProgress = Clock::now();
   if (status_ == kStatusStartPending) status_ = kStatusDownloading;
-  return true;
+  // Ending the answer here closes its connection rather than reading bytes nobody wants.
+  return !transfer.satisfied;
 }
 
-// Checks the answer before its first byte is taken: the range asked for, the length the task
-// knows. Sets the transfer's failure and gives false when the answer cannot be used.
+// Checks the answer before its first byte is taken: the range asked for, the length and version
+// the task knows. Sets the transfer's failure and gives false when the answer cannot be used.
 bool DownloadTask::AcceptResponse(Transfer& transfer) {
   transfer.accepted = true;
   long code = 0;
-  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);
+  curl_easy_getinfo(transfer.Easy(), CURLINFO_RESPONSE_CODE, &code);
   const std::int64_t total = total_.load();
+  const AnswerHeaders& answer = transfer.answer;
   if (transfer.ranged && code == 206) {
     ContentRange range;
-    if (!ParseContentRange(transfer.answer.contentRange, range) || range.first != transfer.start) {
+    // An answer may hold more than was asked, on either side, but not start after it.
+    if (!ParseContentRange(answer.contentRange, range) || range.first > transfer.start) {
       transfer.failure = Failure::RangeIgnored;
       return false;
     }
     if (mode_ == Mode::Probe) {
       total_ = range.total;
       mode_ = Mode::Ranged;
-      transfer.end = std::min(transfer.end, range.total);
+      version_ = answer.Validator();
+      // The first answer keeps all it holds; the rest is shared among the connections.
+      transfer.end = range.last + 1;
       plan_.Begin(range.total, transfer.end,
                   ConnectionsFor(range.total, settings_.maxConnections, settings_.pieceBytes));
       // Later ranges go straight to where the redirects led.
       if (char* effective = nullptr;
-          curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
+          curl_easy_getinfo(transfer.Easy(), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
           effective != nullptr)
         url_ = effective;
-    } else if (range.total != total) {
-      transfer.failure = Failure::Size;
+    } else if (!version_.empty() &&
+               (range.total != total || answer.NamesAnotherVersionThan(version_))) {
+      transfer.failure = Failure::Changed;
       return false;
-    }
-    if (range.last + 1 > transfer.end) {
+    } else if (range.total != total) {
       transfer.failure = Failure::Size;
       return false;
     }
@@ -210,24 +236,28 @@ bool DownloadTask::AcceptResponse(Transfer& transfer) {
       plan_.AskAgain({range.last + 1, transfer.end, 0, Clock::time_point()});
       transfer.end = range.last + 1;
     }
+    transfer.skip = transfer.start - range.first;
     return true;
   }
   if (transfer.ranged) {
-    // The server ignored the Range header: the whole file comes as one stream. The first answer
-    // can be that stream; a later one cannot, as other ranges are already on their way.
+    // The whole file answers a range. With a validator sent along, the file is no longer the
+    // version the ranges come from. Without one, the server ignored the Range header: the first
+    // answer can be the file as one stream; a later one cannot, as other ranges are already on
+    // their way.
     if (mode_ != Mode::Probe || transfer.start != 0) {
-      transfer.failure = Failure::RangeIgnored;
+      transfer.failure = version_.empty() ? Failure::RangeIgnored : Failure::Changed;
       return false;
     }
     mode_ = Mode::Stream;
     transfer.ranged = false;
   }
-  if (total >= 0 && transfer.answer.contentLength != total) {
-    transfer.failure = Failure::Size;
+  if (total >= 0 && answer.contentLength != total) {
+    transfer.failure = version_.empty() ? Failure::Size : Failure::Changed;
     return false;
   }
-  total_ = transfer.answer.contentLength;
-  transfer.end = transfer.answer.contentLength;
+  if (total < 0) version_ = answer.Validator();
+  total_ = answer.contentLength;
+  transfer.end = answer.contentLength;
   return true;
 }
 
@@ -242,7 +272,7 @@ void DownloadTask::TransferDone(CURLM* multi, CURL* easy, CURLcode result, Clock
   curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
   if (transfer == nullptr) return;
   Failure failure = transfer->failure;
-  if (failure == Failure::None) {
+  if (failure == Failure::None && !transfer->satisfied) {
     switch (result) {
     case CURLE_OK:
       // An answer without a body has not been checked yet.
@@ -298,11 +328,18 @@ void DownloadTask::Ended(CURLM* multi, Transfer* transfer, Failure failure, Cloc
     return Fail(multi, kErrorBadAddress);
   case Failure::RangeIgnored:
     return FallBackToStream(multi, now);
+  case Failure::Changed:
+    // Starting over as one stream gives a file of one version, whatever the server does next.
+    if (++changes_ > settings_.retries) return Fail(multi, kErrorSizeMismatch);
+    return FallBackToStream(multi, now);
   case Failure::Dropped:
   case Failure::Unreachable:
   case Failure::Stall: {
-    // Failures count while a piece gets no further; new bytes start the count again.
-    const int failures = transfer->position > transfer->furthest ? 1 : transfer->failures + 1;
+    // Failures count while a piece gets no further; new bytes start the count again, for a
+    // stall only a stall time's worth at the least speed, so that a trickle runs out of retries.
+    const std::int64_t gained = transfer->position - transfer->furthest;
+    const bool further = failure == Failure::Stall ? gained >= LeastBytesPerStall() : gained > 0;
+    const int failures = further ? 1 : transfer->failures + 1;
     if (failures > settings_.retries) {
       return Fail(multi, failure == Failure::Stall         ? kErrorStalled
                          : failure == Failure::Unreachable ? kErrorUnreachable
@@ -328,6 +365,7 @@ void DownloadTask::FallBackToStream(CURLM* multi, Clock::time_point now) {
   plan_.Clear();
   mode_ = Mode::Stream;
   url_ = request_.url;
+  version_.clear();
   total_ = -1;
   done_ = 0;
   // Ranges already written may not belong to the file the stream brings.
@@ -337,9 +375,18 @@ void DownloadTask::FallBackToStream(CURLM* multi, Clock::time_point now) {
 
 void DownloadTask::Tick(CURLM* multi, Clock::time_point now) {
   if (!running_) return;
+  // Silent for a stall time, or slower than the least speed over one.
   std::vector<Transfer*> stalled;
-  for (const auto& transfer : transfers_)
-    if (now - transfer->lastProgress > settings_.stallLimit) stalled.push_back(transfer.get());
+  for (const auto& transfer : transfers_) {
+    bool slow = false;
+    if (now - transfer->lastCheck >= settings_.stallLimit) {
+      slow = transfer->received - transfer->receivedAtCheck < LeastBytesPerStall();
+      transfer->receivedAtCheck = transfer->received;
+      transfer->lastCheck = now;
+    }
+    if (slow || now - transfer->lastProgress > settings_.stallLimit)
+      stalled.push_back(transfer.get());
+  }
   for (Transfer* transfer : stalled) {
     // An earlier one may have ended the task and taken the others with it.
     if (!running_ ||
@@ -365,6 +412,10 @@ void DownloadTask::Schedule(CURLM* multi, Clock::time_point now) {
   }
   if (running_ && mode_ == Mode::Ranged && transfers_.empty() && plan_.AllHandedOut())
     Finish(multi);
+}
+
+std::int64_t DownloadTask::LeastBytesPerStall() const {
+  return kLeastBytesPerSecond * settings_.stallLimit.count() / 1000;
 }
 
 void DownloadTask::Finish(CURLM* multi) {

@@ -83,6 +83,7 @@ private:
     Write,
     Size,
     RangeIgnored,
+    Changed, // the file is no longer the version the task began with
     Http,
     Unusable,
     Dropped,
@@ -102,6 +103,7 @@ private:
   void Ended(CURLM* multi, Transfer* transfer, Failure failure, Clock::time_point now);
   void FallBackToStream(CURLM* multi, Clock::time_point now);
   void Schedule(CURLM* multi, Clock::time_point now);
+  [[nodiscard]] std::int64_t LeastBytesPerStall() const;
   void Finish(CURLM* multi);
   void Fail(CURLM* multi, TaskError error);
 
@@ -113,6 +115,10 @@ private:
   bool started_ = false;
   Mode mode_ = Mode::Probe;
   std::string url_; // after the first answer, the address that answered (redirects resolved)
+  // What names the version of the file the bytes come from, sent with every later range: the
+  // first answer's strong ETag or Last-Modified; empty when it gave neither.
+  std::string version_;
+  int changes_ = 0; // how often the file was found changed and the download started over
   std::vector<std::unique_ptr<Transfer>> transfers_;
   RangePlan plan_;
   WorkingFile file_;

@@ -51,9 +51,10 @@ void AddCookies(CURL* easy, const std::string& cookies, const std::string& host)
 
 } // namespace
 
-CURL* MakeTransferHandle(const TransferSetup& setup) {
-  CURL* easy = curl_easy_init();
-  if (easy == nullptr) return nullptr;
+TransferHandle::TransferHandle(const TransferSetup& setup) {
+  easy_ = curl_easy_init();
+  CURL* easy = easy_;
+  if (easy == nullptr) return;
   const TaskRequest& request = setup.request;
   curl_easy_setopt(easy, CURLOPT_URL, setup.url.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, setup.owner);
@@ -82,6 +83,14 @@ CURL* MakeTransferHandle(const TransferSetup& setup) {
     std::snprintf(range, sizeof range, "%lld-%lld", static_cast<long long>(setup.start),
                   static_cast<long long>(setup.end - 1));
     curl_easy_setopt(easy, CURLOPT_RANGE, range);
+    if (!setup.ifRange.empty()) {
+      headers_ = curl_slist_append(nullptr, ("If-Range: " + setup.ifRange).c_str());
+      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_);
+    }
   }
-  return easy;
+}
+
+TransferHandle::~TransferHandle() {
+  curl_easy_cleanup(easy_);
+  curl_slist_free_all(headers_);
 }
