@@ -421,10 +421,14 @@ std::int64_t DownloadTask::LeastBytesPerStall() const {
 void DownloadTask::Finish(CURLM* multi) {
   const std::int64_t total = total_.load();
   if (done_.load() != total || file_.Size() != total) return Fail(multi, kErrorSizeMismatch);
+  // The bytes reach the disk before the final name does, and the name after it, so that a power
+  // loss never leaves the final name over missing bytes.
+  if (!file_.Flush()) return Fail(multi, kErrorWriteFile);
   file_.Close();
   std::error_code error;
   std::filesystem::rename(request_.workingFile, request_.target, error);
   if (error) return Fail(multi, kErrorRename);
+  FlushFolder(request_.target.parent_path());
   running_ = false;
   speed_ = 0;
   status_ = kStatusComplete;

@@ -29,13 +29,13 @@
 // ETag or Last-Modified, another length) makes the task start over and fetch the file as one
 // stream, so that a file is never put together from two versions. A range answer that holds more
 // than was asked gives the asked bytes. Bytes go to "<name>.part" in the save folder at their
-// offsets; only when every byte has arrived and the size matches is that file renamed to the file
-// name. A failed or deleted task removes its working
-// file; nothing ever appears under the final name unless it is complete. Every request carries
-// the referrer and a browser's User-Agent; the cookies go only to the host of the task's URL, never
-// to another host a redirect leads to. Redirects are followed (at most 10, http and https only);
-// certificates are verified against the system's authorities,
-// or the bundle named by CURL_CA_BUNDLE.
+// offsets; only when every byte has arrived and the size matches is that file put on the disk and
+// renamed to the file name (and the folder put on the disk after it). A failed or deleted task
+// removes its working file; nothing ever appears under the final name unless it is complete. Every
+// request carries the referrer and a browser's User-Agent; the cookies go only to the host of the
+// task's URL, never to another host a redirect leads to. Redirects are followed (at most 10, http
+// and https only); certificates are verified against the system's authorities, or the bundle named
+// by CURL_CA_BUNDLE.
 //
 // A connection that drops, fails to connect or stalls (no data, or less than 1 KiB a second,
 // over the stall limit) is retried from where its range stopped, after a pause, a few times. A
