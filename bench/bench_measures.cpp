@@ -1,11 +1,14 @@
 #include "bench_measures.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -31,5 +34,14 @@ double CurlSeconds(const std::string& url, const std::filesystem::path& output) 
   pclose(pipe);
   return seconds;
 }
+
+double SyncSeconds(const std::filesystem::path& file) {
+  const std::string command = "sync '" + file.string() + "'";
+  const auto start = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("sync failed");
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void SettleDisk() { ::sync(); }
 
 } // namespace bench

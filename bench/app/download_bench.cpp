@@ -1,7 +1,9 @@
 // One 200 MB download through the main window (offscreen), from the download button to the
 // completion dialog, the selected row pointing at a file on a local nginx; in the same run
 // `curl -o` fetches the same file. The "time_over_curl" counter is the window's time divided by
-// curl's (goal: at most 1.2).
+// curl's (goal: at most 1.2); "time_over_curl_sync" divides it by curl's followed by `sync` of
+// curl's file, as the download puts its file on the disk before naming it (goal: at most 1.1).
+// Each download starts with nothing left to write on the disk.
 
 #include "app/download_request.h"
 #include "app/engine_start.h"
@@ -116,8 +118,12 @@ void BM_DownloadThroughTheWindow(benchmark::State& state) {
   Setup& setup = Shared();
   double windowTotal = 0;
   double curlTotal = 0;
+  double syncTotal = 0;
   for (auto _ : state) {
+    bench::SettleDisk();
     curlTotal += bench::CurlSeconds(setup.nginx.Url("/video.mp4"), setup.output / "curl.mp4");
+    syncTotal += bench::SyncSeconds(setup.output / "curl.mp4");
+    bench::SettleDisk();
     const double seconds = WindowSeconds(setup.output);
     windowTotal += seconds;
     state.SetIterationTime(seconds);
@@ -127,6 +133,7 @@ void BM_DownloadThroughTheWindow(benchmark::State& state) {
     }
   }
   state.counters["time_over_curl"] = curlTotal > 0 ? windowTotal / curlTotal : 0;
+  state.counters["time_over_curl_sync"] = windowTotal / (curlTotal + syncTotal);
 }
 BENCHMARK(BM_DownloadThroughTheWindow)
     ->UseManualTime()

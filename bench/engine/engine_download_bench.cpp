@@ -2,10 +2,12 @@
 // task, create to complete, in this process), by its command-line front end, by `curl -o` and by
 // `aria2c -x4 -s4`; once at full speed and once with nginx holding each connection to 20 MB/s, as
 // video CDNs do. Counters: each tool's wall time in seconds, the library's and the front end's
-// time as a fraction of curl's (goals: at most 1.0 at full speed, 0.35 when limited), aria2c's
-// time as a multiple of the library's (goal: at least 3), and how far the resident memory of this
-// process grew during the library's download (goal: at most 32 MB). nginx runs as packaged, with a
-// worker per processor.
+// time as a fraction of curl's (goals: at most 1.0 at full speed, 0.35 when limited), and of curl's
+// followed by `sync` of curl's file (the library puts its file on the disk before naming it; goal:
+// at most 1.1 at full speed), aria2c's time as a multiple of the library's (goal: at least 3), and
+// how far the resident memory of this process grew during the library's download (goal: at most
+// 32 MB). Every download starts with nothing left to write on the disk. nginx runs as packaged,
+// with a worker per processor.
 
 #include "bench_measures.h"
 #include "outside/xldl/task_record_builder.h"
@@ -118,11 +120,17 @@ void CompareDownloaders(benchmark::State& state, const std::string& path) {
   const fs::path out = setup.output;
   const std::string frontEnd = (fs::path(XLDLD_FOLDER) / "MiniThunderPlatform.exe").string();
   Run library, front, curl, aria2;
+  double syncSeconds = 0;
   long rssGrowthKb = 0;
   for (auto _ : state) {
+    bench::SettleDisk();
     const Run libraryRun = LibraryTask(url, out);
+    bench::SettleDisk();
     const Run frontRun = RunProgram({frontEnd, url, (out / "front.bin").string()});
+    bench::SettleDisk();
     const Run curlRun = RunProgram({"curl", "-s", "-o", (out / "curl.bin").string(), url});
+    syncSeconds += bench::SyncSeconds(out / "curl.bin");
+    bench::SettleDisk();
     const Run aria2Run =
         RunProgram({"aria2c", "-q", "-x4", "-s4", "--allow-overwrite=true",
                     "--file-allocation=none", "-d", out.string(), "-o", "aria2.bin", url});
@@ -143,8 +151,11 @@ void CompareDownloaders(benchmark::State& state, const std::string& path) {
   state.counters["front_end_s"] = front.seconds / n;
   state.counters["curl_s"] = curl.seconds / n;
   state.counters["aria2c_s"] = aria2.seconds / n;
+  state.counters["curl_sync_s"] = (curl.seconds + syncSeconds) / n;
   state.counters["library_vs_curl"] = library.seconds / curl.seconds;
   state.counters["front_end_vs_curl"] = front.seconds / curl.seconds;
+  state.counters["library_vs_curl_sync"] = library.seconds / (curl.seconds + syncSeconds);
+  state.counters["front_end_vs_curl_sync"] = front.seconds / (curl.seconds + syncSeconds);
   state.counters["aria2c_vs_library"] = aria2.seconds / library.seconds;
   state.counters["library_rss_growth_MB"] = rssGrowthKb / 1024.0;
   state.counters["front_end_peak_rss_MB"] = front.peakRssKb / 1024.0;

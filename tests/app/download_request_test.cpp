@@ -15,10 +15,12 @@
 #include "platform/fs/file_operations.h"
 #include "platform/fs/special_folders.h"
 #include "platform/gui/list_view.h"
+#include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "platform/kernel/gbk_utf8.h"
 #include "process_engine_folder.h"
+#include "support/http_test_server.h"
 #include "support/modal_answer.h"
 #include "support/service_double.h"
 
@@ -40,6 +42,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -372,22 +375,42 @@ TEST_F(DownloadRequest, AnEngineErrorIsShownAndGivesTheButtonsBack) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(DownloadRequest, ClosingTheWindowEndsTheDownload) {
-  LookUp();
-  service_.SetFault(ServiceHost::Stream, "/upgcxcode/", ServiceFault::NoAnswer);
-  SelectRow(0);
-  // Closes the window once the task has asked for the stream, from inside the polling.
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (StreamRequests().empty()) return;
-    closer.stop();
-    app_test::FindWindow(kWindow)->close();
-  });
-  AnswerSaveDialog(true, {}, [&] { closer.start(10); });
-  PressDownload();
-  EXPECT_EQ(app_test::FindWindow(kWindow), nullptr);
-  // The task is deleted, and with it its working file.
-  EXPECT_TRUE(WaitUntil([this] { return std::filesystem::is_empty(folder_); }));
+// Closing the window ends the download, and the program ends right after, as it does when its
+// last window is gone: the task's working file is gone by the time the process has ended, also
+// while the library is busy writing a fast stream.
+TEST_F(DownloadRequest, ClosingTheWindowEndsTheDownloadAndTheProgramLeavesNoWorkingFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A folder that this process finds too: the child process runs the test from its start.
+  folder_ = std::filesystem::path(ORVANE_TEST_BINARY_DIR) / "closed-while-downloading";
+  std::filesystem::remove_all(folder_);
+  std::filesystem::create_directories(folder_);
+  const auto closeWhileDownloading = [this] {
+    // As in the program, no worker is left running by the time the window closes.
+    StopAllThreads();
+    LookUp();
+    // A server inside this process: nothing outlives the process to hold its pipe open.
+    testing_support::HttpTestServer server;
+    server.Route("/large.mp4", testing_support::MakeResponse(200, "OK", {}, {}, 16ULL << 30));
+    ListSetCell(Control(kParts), 0, 4, server.Url("/large.mp4"));
+    SelectRow(0);
+    const std::filesystem::path working = folder_ / "第1P 1080P.mp4.part";
+    // Closes the window from inside the polling once the stream is pouring in.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      std::error_code ignored;
+      if (std::filesystem::file_size(working, ignored) < (64u << 20) || ignored) return;
+      closer.stop();
+      app_test::FindWindow(kWindow)->close();
+    });
+    AnswerSaveDialog(true, {}, [&] { closer.start(5); });
+    PressDownload();
+    const bool closed = app_test::FindWindow(kWindow) == nullptr;
+    StopAllThreads();
+    std::exit(closed ? 0 : 1);
+  };
+  EXPECT_EXIT(closeWhileDownloading(), testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
+  std::filesystem::remove_all(folder_);
 }
 
 // Holds the engine's start where it extracts its archive: the archive's file is a named pipe, so

@@ -232,10 +232,13 @@ void HttpTestServer::Serve(int socket) {
       if (response.closeInsteadOfAnswering || !WaitUnlessStopping(response.delay)) break;
       bool sent = WriteHead(connection, response) && connection.WriteAll(response.body) &&
                   WaitUnlessStopping(response.stallBeforeFiller);
-      const std::string filler(std::min<std::size_t>(response.fillerBytes, 1 << 16), 'x');
+      const bool trickle = response.betweenFillerBytes.count() > 0;
+      const std::string filler(std::min<std::size_t>(response.fillerBytes, trickle ? 1 : 1 << 16),
+                               'x');
       for (std::size_t left = response.fillerBytes; sent && left > 0;) {
         const std::size_t piece = std::min(left, filler.size());
-        sent = connection.WriteAll(std::string_view(filler).substr(0, piece));
+        sent = (!trickle || WaitUnlessStopping(response.betweenFillerBytes)) &&
+               connection.WriteAll(std::string_view(filler).substr(0, piece));
         left -= piece;
       }
       if (!sent || response.closeAfterSending) break;

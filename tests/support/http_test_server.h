@@ -40,8 +40,10 @@ struct CannedResponse {
   std::size_t fillerBytes = 0;                    // this many further "x" bytes follow the body
   std::chrono::milliseconds delay{0};             // waited before anything is sent
   std::chrono::milliseconds stallBeforeFiller{0}; // waited between the body and the filler
-  std::chrono::milliseconds betweenHeadLines{
-      0};                               // waited before each line of the head but the first
+  // Waited before each line of the head but the first.
+  std::chrono::milliseconds betweenHeadLines{0};
+  // When set, the filler trickles out one byte at a time, this long before each.
+  std::chrono::milliseconds betweenFillerBytes{0};
   bool closeAfterSending = false;       // the connection is closed once the bytes are out
   bool closeInsteadOfAnswering = false; // the connection is closed and nothing is sent
 };

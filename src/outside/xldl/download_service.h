@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,7 +20,9 @@ public:
 
   // Starts the thread; true when it runs.
   bool Init();
-  // Stops every task and the thread, and forgets the tasks.
+  // Carries out the commands already given, stops every task and the thread, and forgets the
+  // tasks. A task deleted or stopped before has lost its working file when this returns; one
+  // still running keeps it. Waits at most about a second for the thread.
   void UnInit();
 
   // A task id, or 0 when the library is not started.
@@ -37,18 +40,27 @@ private:
     std::shared_ptr<DownloadTask> task;
   };
 
+  // One run of the thread, from Init to UnInit, shared by both.
+  struct Worker {
+    CURLM* multi = nullptr;
+    bool stopping = false;
+    bool ended = false;
+  };
+
   DownloadService() = default;
   bool Send(int id, CommandKind kind);
-  void Run();
-  void Apply(const Command& command, std::vector<std::shared_ptr<DownloadTask>>& running);
+  void Run(std::shared_ptr<Worker> worker);
+  static void Apply(CURLM* multi, const Command& command,
+                    std::vector<std::shared_ptr<DownloadTask>>& running);
+  void ClearAwayStoppedTasks(CURLM* multi);
   static void StopAtExit();
 
   std::mutex mutex_;
+  std::condition_variable workerEnded_;
   std::map<int, std::shared_ptr<DownloadTask>> tasks_;
   std::vector<Command> commands_;
   int nextId_ = 1;
-  bool stopping_ = false;
   bool exitHookSet_ = false;
-  CURLM* multi_ = nullptr;
+  std::shared_ptr<Worker> worker_; // null while the library is not started
   std::thread thread_;
 };

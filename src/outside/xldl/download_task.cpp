@@ -1,124 +1,46 @@
 #include "outside/xldl/download_task.h"
 
+#include "outside/xldl/answer_headers.h"
 #include "outside/xldl/piece_sizes.h"
+#include "outside/xldl/transfer_handle.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <string_view>
 #include <system_error>
 
 namespace {
 
-constexpr const char* kUserAgent =
-    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    "Chrome/120.0.0.0 Safari/537.36";
-constexpr long kReceiveBuffer = 256 * 1024;
-constexpr long kMaxRedirects = 10;
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() &&
-         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-    text.remove_suffix(1);
-  return text;
-}
-
-bool ParseNumber(std::string_view text, std::int64_t& number) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  return error == std::errc() && end == text.data() + text.size() && number >= 0;
-}
-
-struct ContentRange {
-  std::int64_t first = 0;
-  std::int64_t last = 0;
-  std::int64_t total = 0;
-};
-
-// "bytes first-last/total", with every number given.
-bool ParseContentRange(std::string_view value, ContentRange& range) {
-  if (!StartsWithIgnoringCase(value, "bytes ")) return false;
-  value = Trimmed(value.substr(6));
-  const std::size_t dash = value.find('-');
-  const std::size_t slash = value.find('/');
-  if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)
-    return false;
-  return ParseNumber(value.substr(0, dash), range.first) &&
-         ParseNumber(value.substr(dash + 1, slash - dash - 1), range.last) &&
-         ParseNumber(value.substr(slash + 1), range.total) && range.first <= range.last &&
-         range.last < range.total;
-}
-
-std::string HostOf(const std::string& url) {
-  std::string host;
-  if (CURLU* parts = curl_url()) {
-    char* value = nullptr;
-    if (curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(parts, CURLUPART_HOST, &value, 0) == CURLUE_OK)
-      host = value;
-    curl_free(value);
-    curl_url_cleanup(parts);
-  }
-  return host;
-}
-
-// Hands the cookie pairs ("a=1; b=2") to the transfer's cookie store as cookies of the task's
-// own host, so that they are sent there and not to another host that a redirect leads to.
-void AddCookies(CURL* easy, const std::string& cookies, const std::string& host) {
-  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
-  std::size_t start = 0;
-  while (start < cookies.size()) {
-    std::size_t end = cookies.find(';', start);
-    if (end == std::string::npos) end = cookies.size();
-    const std::string_view pair = Trimmed(std::string_view(cookies).substr(start, end - start));
-    const std::size_t equals = pair.find('=');
-    // A tab would end a field of the store's line.
-    if (equals != std::string_view::npos && equals > 0 &&
-        pair.find('\t') == std::string_view::npos) {
-      const std::string line = host + "\tFALSE\t/\tFALSE\t0\t" +
-                               std::string(pair.substr(0, equals)) + "\t" +
-                               std::string(pair.substr(equals + 1));
-      curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
-    }
-    start = end + 1;
-  }
-}
+// Slower than this over a whole stall time counts as a stall.
+constexpr std::int64_t kLeastBytesPerSecond = 1024;
 
 } // namespace
 
 struct DownloadTask::Transfer {
   DownloadTask* task = nullptr;
-  CURL* easy = nullptr;
+  std::unique_ptr<TransferHandle> handle;
   std::int64_t start = 0;
   std::int64_t end = -1; // exclusive; -1 while unknown
   std::int64_t position = 0;
   std::int64_t furthest = 0; // what earlier attempts reached; only bytes past it are progress
+  std::int64_t skip = 0;     // bytes before the asked range that the answer holds first
   int failures = 0;
-  bool ranged = false;   // sent with a Range header
-  bool accepted = false; // the answer's status and length have been checked
+  bool ranged = false;    // sent with a Range header
+  bool accepted = false;  // the answer's status and length have been checked
+  bool satisfied = false; // all that was asked has come; the rest of the answer is not wanted
   Failure failure = Failure::None;
-  std::string contentRange;
-  std::int64_t contentLength = -1;
+  AnswerHeaders answer;
   Clock::time_point lastProgress;
+  // The bytes received, and where the current stall time's count began.
+  std::int64_t received = 0;
+  std::int64_t receivedAtCheck = 0;
+  Clock::time_point lastCheck;
+
+  [[nodiscard]] CURL* Easy() const { return handle->Easy(); }
 };
 
 DownloadTask::DownloadTask(TaskRequest request, DownloadSettings settings)
-    : request_(std::move(request)), settings_(settings) {}
+    : request_(std::move(request)), settings_(settings), plan_(settings.pieceBytes) {}
 
-DownloadTask::~DownloadTask() {
-  for (auto& transfer : transfers_) curl_easy_cleanup(transfer->easy);
-}
+DownloadTask::~DownloadTask() = default;
 
 TaskProgress DownloadTask::Progress() const {
   TaskProgress progress;
@@ -164,8 +86,9 @@ void DownloadTask::Start(CURLM* multi, Clock::time_point now) {
 void DownloadTask::BeginFresh(CURLM* multi, Clock::time_point now) {
   mode_ = Mode::Probe;
   url_ = request_.url;
-  unassigned_ = 0;
-  waiting_.clear();
+  version_.clear();
+  changes_ = 0;
+  plan_.Clear();
   total_ = -1;
   done_ = 0;
   speedMeter_.Reset();
@@ -179,7 +102,7 @@ void DownloadTask::Stop(CURLM* multi) {
   if (mode_ == Mode::Ranged) {
     for (const auto& transfer : transfers_)
       if (transfer->position < transfer->end)
-        waiting_.push_back({transfer->position, transfer->end, 0, Clock::time_point()});
+        plan_.AskAgain({transfer->position, transfer->end, 0, Clock::time_point()});
   }
   RemoveAllTransfers(multi);
   file_.Close();
@@ -189,11 +112,12 @@ void DownloadTask::Stop(CURLM* multi) {
 }
 
 void DownloadTask::Discard(CURLM* multi) {
-  Stop(multi);
+  // The file goes first: taking the transfers apart may wait for a name lookup to end.
   if (status_ != kStatusComplete) {
     std::error_code ignored;
     std::filesystem::remove(request_.workingFile, ignored);
   }
+  Stop(multi);
 }
 
 void DownloadTask::Launch(CURLM* multi, Piece piece, Clock::time_point now) {
@@ -206,71 +130,35 @@ void DownloadTask::Launch(CURLM* multi, Piece piece, Clock::time_point now) {
   transfer->furthest = std::max(piece.furthest, piece.start);
   transfer->ranged = mode_ != Mode::Stream;
   transfer->lastProgress = now;
-  CURL* easy = curl_easy_init();
-  if (easy == nullptr) return Fail(multi, kErrorUnreachable);
-  transfer->easy = easy;
-  curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-  // Separate connections, so that a server's limit per connection applies to each range.
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
-  if (!request_.referrer.empty())
-    curl_easy_setopt(easy, CURLOPT_REFERER, request_.referrer.c_str());
-  if (!request_.cookies.empty()) AddCookies(easy, request_.cookies, HostOf(request_.url));
-  if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle != nullptr && *bundle != '\0')
-    curl_easy_setopt(easy, CURLOPT_CAINFO, bundle);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(settings_.stallLimit.count()));
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &DownloadTask::OnHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DownloadTask::OnBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-  if (transfer->ranged) {
-    char range[64];
-    std::snprintf(range, sizeof range, "%lld-%lld", static_cast<long long>(piece.start),
-                  static_cast<long long>(piece.end - 1));
-    curl_easy_setopt(easy, CURLOPT_RANGE, range);
-  }
-  if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-    curl_easy_cleanup(easy);
+  transfer->lastCheck = now;
+  transfer->handle =
+      std::make_unique<TransferHandle>(TransferSetup{.url = url_,
+                                                     .request = request_,
+                                                     .settings = settings_,
+                                                     .ranged = transfer->ranged,
+                                                     .start = piece.start,
+                                                     .end = piece.end,
+                                                     .ifRange = version_,
+                                                     .owner = transfer.get(),
+                                                     .onHeader = &DownloadTask::OnHeader,
+                                                     .onBody = &DownloadTask::OnBody});
+  if (transfer->Easy() == nullptr || curl_multi_add_handle(multi, transfer->Easy()) != CURLM_OK)
     return Fail(multi, kErrorUnreachable);
-  }
   transfers_.push_back(std::move(transfer));
 }
 
 void DownloadTask::RemoveTransfer(CURLM* multi, Transfer* transfer) {
-  curl_multi_remove_handle(multi, transfer->easy);
-  curl_easy_cleanup(transfer->easy);
+  curl_multi_remove_handle(multi, transfer->Easy());
   std::erase_if(transfers_, [transfer](const auto& owned) { return owned.get() == transfer; });
 }
 
 void DownloadTask::RemoveAllTransfers(CURLM* multi) {
-  for (auto& transfer : transfers_) {
-    curl_multi_remove_handle(multi, transfer->easy);
-    curl_easy_cleanup(transfer->easy);
-  }
+  for (auto& transfer : transfers_) curl_multi_remove_handle(multi, transfer->Easy());
   transfers_.clear();
 }
 
 std::size_t DownloadTask::OnHeader(char* data, std::size_t size, std::size_t count, void* opaque) {
-  auto& transfer = *static_cast<Transfer*>(opaque);
-  const std::string_view line(data, size * count);
-  // Each response of a redirect chain starts with its status line; only the last one counts.
-  if (StartsWithIgnoringCase(line, "http/")) {
-    transfer.contentRange.clear();
-    transfer.contentLength = -1;
-  } else if (StartsWithIgnoringCase(line, "content-range:")) {
-    transfer.contentRange = Trimmed(line.substr(14));
-  } else if (StartsWithIgnoringCase(line, "content-length:")) {
-    if (!ParseNumber(Trimmed(line.substr(15)), transfer.contentLength)) transfer.contentLength = -1;
-  }
+  static_cast<Transfer*>(opaque)->answer.Take(std::string_view(data, size * count));
   return size * count;
 }
 
@@ -281,9 +169,20 @@ std::size_t DownloadTask::OnBody(char* data, std::size_t size, std::size_t count
 
 bool DownloadTask::Receive(Transfer& transfer, const char* data, std::size_t size) {
   if (!transfer.accepted && !AcceptResponse(transfer)) return false;
+  transfer.received += static_cast<std::int64_t>(size);
+  transfer.lastProgress = Clock::now();
+  const auto skipped = static_cast<std::size_t>(std::min<std::int64_t>(transfer.skip, size));
+  transfer.skip -= static_cast<std::int64_t>(skipped);
+  data += skipped;
+  size -= skipped;
   if (transfer.end >= 0 && transfer.position + static_cast<std::int64_t>(size) > transfer.end) {
-    transfer.failure = Failure::Size;
-    return false;
+    if (!transfer.ranged) {
+      transfer.failure = Failure::Size;
+      return false;
+    }
+    // A range that holds more than was asked: its asked part is all this transfer takes.
+    size = static_cast<std::size_t>(transfer.end - transfer.position);
+    transfer.satisfied = true;
   }
   if (!file_.WriteAt(transfer.position, data, size)) {
     transfer.failure = Failure::Write;
@@ -291,66 +190,74 @@ bool DownloadTask::Receive(Transfer& transfer, const char* data, std::size_t siz
   }
   transfer.position += static_cast<std::int64_t>(size);
   done_ += static_cast<std::int64_t>(size);
-  transfer.lastProgress = Clock::now();
   if (status_ == kStatusStartPending) status_ = kStatusDownloading;
-  return true;
+  // Ending the answer here closes its connection rather than reading bytes nobody wants.
+  return !transfer.satisfied;
 }
 
-// Checks the answer before its first byte is taken: the range asked for, the length the task
-// knows. Sets the transfer's failure and gives false when the answer cannot be used.
+// Checks the answer before its first byte is taken: the range asked for, the length and version
+// the task knows. Sets the transfer's failure and gives false when the answer cannot be used.
 bool DownloadTask::AcceptResponse(Transfer& transfer) {
   transfer.accepted = true;
   long code = 0;
-  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);
+  curl_easy_getinfo(transfer.Easy(), CURLINFO_RESPONSE_CODE, &code);
   const std::int64_t total = total_.load();
+  const AnswerHeaders& answer = transfer.answer;
   if (transfer.ranged && code == 206) {
     ContentRange range;
-    if (!ParseContentRange(transfer.contentRange, range) || range.first != transfer.start) {
+    // An answer may hold more than was asked, on either side, but not start after it.
+    if (!ParseContentRange(answer.contentRange, range) || range.first > transfer.start) {
       transfer.failure = Failure::RangeIgnored;
       return false;
     }
     if (mode_ == Mode::Probe) {
       total_ = range.total;
       mode_ = Mode::Ranged;
-      connections_ = ConnectionsFor(range.total, settings_.maxConnections, settings_.pieceBytes);
-      transfer.end = std::min(transfer.end, range.total);
-      unassigned_ = transfer.end;
+      version_ = answer.Validator();
+      // The first answer keeps all it holds; the rest is shared among the connections.
+      transfer.end = range.last + 1;
+      plan_.Begin(range.total, transfer.end,
+                  ConnectionsFor(range.total, settings_.maxConnections, settings_.pieceBytes));
       // Later ranges go straight to where the redirects led.
       if (char* effective = nullptr;
-          curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
+          curl_easy_getinfo(transfer.Easy(), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
           effective != nullptr)
         url_ = effective;
-    } else if (range.total != total) {
-      transfer.failure = Failure::Size;
+    } else if (!version_.empty() &&
+               (range.total != total || answer.NamesAnotherVersionThan(version_))) {
+      transfer.failure = Failure::Changed;
       return false;
-    }
-    if (range.last + 1 > transfer.end) {
+    } else if (range.total != total) {
       transfer.failure = Failure::Size;
       return false;
     }
     // A server may send less than was asked; the rest is asked for again.
     if (range.last + 1 < transfer.end) {
-      waiting_.push_back({range.last + 1, transfer.end, 0, Clock::time_point()});
+      plan_.AskAgain({range.last + 1, transfer.end, 0, Clock::time_point()});
       transfer.end = range.last + 1;
     }
+    transfer.skip = transfer.start - range.first;
     return true;
   }
   if (transfer.ranged) {
-    // The server ignored the Range header: the whole file comes as one stream. The first answer
-    // can be that stream; a later one cannot, as other ranges are already on their way.
+    // The whole file answers a range. With a validator sent along, the file is no longer the
+    // version the ranges come from. Without one, the server ignored the Range header: the first
+    // answer can be the file as one stream; a later one cannot, as other ranges are already on
+    // their way.
     if (mode_ != Mode::Probe || transfer.start != 0) {
-      transfer.failure = Failure::RangeIgnored;
+      transfer.failure = version_.empty() ? Failure::RangeIgnored : Failure::Changed;
       return false;
     }
     mode_ = Mode::Stream;
     transfer.ranged = false;
   }
-  if (total >= 0 && transfer.contentLength != total) {
-    transfer.failure = Failure::Size;
+  if (total >= 0 && answer.contentLength != total) {
+    transfer.failure = version_.empty() ? Failure::Size : Failure::Changed;
     return false;
   }
-  total_ = transfer.contentLength;
-  transfer.end = transfer.contentLength;
+  if (total < 0) version_ = answer.Validator();
+  total_ = answer.contentLength;
+  transfer.end = answer.contentLength;
   return true;
 }
 
@@ -365,7 +272,7 @@ void DownloadTask::TransferDone(CURLM* multi, CURL* easy, CURLcode result, Clock
   curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
   if (transfer == nullptr) return;
   Failure failure = transfer->failure;
-  if (failure == Failure::None) {
+  if (failure == Failure::None && !transfer->satisfied) {
     switch (result) {
     case CURLE_OK:
       // An answer without a body has not been checked yet.
@@ -421,11 +328,18 @@ void DownloadTask::Ended(CURLM* multi, Transfer* transfer, Failure failure, Cloc
     return Fail(multi, kErrorBadAddress);
   case Failure::RangeIgnored:
     return FallBackToStream(multi, now);
+  case Failure::Changed:
+    // Starting over as one stream gives a file of one version, whatever the server does next.
+    if (++changes_ > settings_.retries) return Fail(multi, kErrorSizeMismatch);
+    return FallBackToStream(multi, now);
   case Failure::Dropped:
   case Failure::Unreachable:
   case Failure::Stall: {
-    // Failures count while a piece gets no further; new bytes start the count again.
-    const int failures = transfer->position > transfer->furthest ? 1 : transfer->failures + 1;
+    // Failures count while a piece gets no further; new bytes start the count again, for a
+    // stall only a stall time's worth at the least speed, so that a trickle runs out of retries.
+    const std::int64_t gained = transfer->position - transfer->furthest;
+    const bool further = failure == Failure::Stall ? gained >= LeastBytesPerStall() : gained > 0;
+    const int failures = further ? 1 : transfer->failures + 1;
     if (failures > settings_.retries) {
       return Fail(multi, failure == Failure::Stall         ? kErrorStalled
                          : failure == Failure::Unreachable ? kErrorUnreachable
@@ -438,7 +352,7 @@ void DownloadTask::Ended(CURLM* multi, Transfer* transfer, Failure failure, Cloc
       done_ -= transfer->position;
       retry.start = 0;
     }
-    waiting_.push_back(retry);
+    plan_.AskAgain(retry);
     RemoveTransfer(multi, transfer);
     break;
   }
@@ -448,9 +362,10 @@ void DownloadTask::Ended(CURLM* multi, Transfer* transfer, Failure failure, Cloc
 
 void DownloadTask::FallBackToStream(CURLM* multi, Clock::time_point now) {
   RemoveAllTransfers(multi);
-  waiting_.clear();
+  plan_.Clear();
   mode_ = Mode::Stream;
   url_ = request_.url;
+  version_.clear();
   total_ = -1;
   done_ = 0;
   // Ranges already written may not belong to the file the stream brings.
@@ -460,9 +375,18 @@ void DownloadTask::FallBackToStream(CURLM* multi, Clock::time_point now) {
 
 void DownloadTask::Tick(CURLM* multi, Clock::time_point now) {
   if (!running_) return;
+  // Silent for a stall time, or slower than the least speed over one.
   std::vector<Transfer*> stalled;
-  for (const auto& transfer : transfers_)
-    if (now - transfer->lastProgress > settings_.stallLimit) stalled.push_back(transfer.get());
+  for (const auto& transfer : transfers_) {
+    bool slow = false;
+    if (now - transfer->lastCheck >= settings_.stallLimit) {
+      slow = transfer->received - transfer->receivedAtCheck < LeastBytesPerStall();
+      transfer->receivedAtCheck = transfer->received;
+      transfer->lastCheck = now;
+    }
+    if (slow || now - transfer->lastProgress > settings_.stallLimit)
+      stalled.push_back(transfer.get());
+  }
   for (Transfer* transfer : stalled) {
     // An earlier one may have ended the task and taken the others with it.
     if (!running_ ||
@@ -479,35 +403,32 @@ void DownloadTask::Tick(CURLM* multi, Clock::time_point now) {
 
 void DownloadTask::Schedule(CURLM* multi, Clock::time_point now) {
   if (!running_) return;
-  const int wanted = mode_ == Mode::Ranged ? connections_ : 1;
+  const int wanted = mode_ == Mode::Ranged ? plan_.Connections() : 1;
   while (running_ && static_cast<int>(transfers_.size()) < wanted) {
-    auto ready = std::find_if(waiting_.begin(), waiting_.end(),
-                              [now](const Piece& piece) { return piece.notBefore <= now; });
-    if (ready != waiting_.end()) {
-      const Piece piece = *ready;
-      waiting_.erase(ready);
-      Launch(multi, piece, now);
-      continue;
-    }
-    const std::int64_t total = total_.load();
-    if (mode_ != Mode::Ranged || unassigned_ >= total) break;
-    const std::int64_t size =
-        NextPieceSize(total - unassigned_, connections_, settings_.pieceBytes);
-    Launch(multi, {unassigned_, unassigned_ + size, 0, now}, now);
-    unassigned_ += size;
+    std::optional<Piece> piece = plan_.TakeReady(now);
+    if (!piece && mode_ == Mode::Ranged) piece = plan_.CutNext(now);
+    if (!piece) break;
+    Launch(multi, *piece, now);
   }
-  if (running_ && mode_ == Mode::Ranged && transfers_.empty() && waiting_.empty() &&
-      unassigned_ >= total_.load())
+  if (running_ && mode_ == Mode::Ranged && transfers_.empty() && plan_.AllHandedOut())
     Finish(multi);
+}
+
+std::int64_t DownloadTask::LeastBytesPerStall() const {
+  return kLeastBytesPerSecond * settings_.stallLimit.count() / 1000;
 }
 
 void DownloadTask::Finish(CURLM* multi) {
   const std::int64_t total = total_.load();
   if (done_.load() != total || file_.Size() != total) return Fail(multi, kErrorSizeMismatch);
+  // The bytes reach the disk before the final name does, and the name after it, so that a power
+  // loss never leaves the final name over missing bytes.
+  if (!file_.Flush()) return Fail(multi, kErrorWriteFile);
   file_.Close();
   std::error_code error;
   std::filesystem::rename(request_.workingFile, request_.target, error);
   if (error) return Fail(multi, kErrorRename);
+  FlushFolder(request_.target.parent_path());
   running_ = false;
   speed_ = 0;
   status_ = kStatusComplete;
@@ -515,7 +436,7 @@ void DownloadTask::Finish(CURLM* multi) {
 
 void DownloadTask::Fail(CURLM* multi, TaskError code) {
   RemoveAllTransfers(multi);
-  waiting_.clear();
+  plan_.Clear();
   file_.Close();
   std::error_code ignored;
   std::filesystem::remove(request_.workingFile, ignored);

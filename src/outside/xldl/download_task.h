@@ -4,6 +4,7 @@
 // come from other threads.
 
 #include "outside/xldl/download_settings.h"
+#include "outside/xldl/range_plan.h"
 #include "outside/xldl/speed_meter.h"
 #include "outside/xldl/task_request.h"
 #include "outside/xldl/working_file.h"
@@ -82,18 +83,12 @@ private:
     Write,
     Size,
     RangeIgnored,
+    Changed, // the file is no longer the version the task began with
     Http,
     Unusable,
     Dropped,
     Unreachable,
     Stall
-  };
-  struct Piece {
-    std::int64_t start;
-    std::int64_t end; // exclusive; -1 when the length is unknown
-    int failures;
-    Clock::time_point notBefore;
-    std::int64_t furthest = 0; // the furthest an attempt at this piece has come
   };
 
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* transfer);
@@ -108,6 +103,7 @@ private:
   void Ended(CURLM* multi, Transfer* transfer, Failure failure, Clock::time_point now);
   void FallBackToStream(CURLM* multi, Clock::time_point now);
   void Schedule(CURLM* multi, Clock::time_point now);
+  [[nodiscard]] std::int64_t LeastBytesPerStall() const;
   void Finish(CURLM* multi);
   void Fail(CURLM* multi, TaskError error);
 
@@ -119,10 +115,12 @@ private:
   bool started_ = false;
   Mode mode_ = Mode::Probe;
   std::string url_; // after the first answer, the address that answered (redirects resolved)
-  int connections_ = 1;
-  std::int64_t unassigned_ = 0; // where the bytes not yet asked for begin
+  // What names the version of the file the bytes come from, sent with every later range: the
+  // first answer's strong ETag or Last-Modified; empty when it gave neither.
+  std::string version_;
+  int changes_ = 0; // how often the file was found changed and the download started over
   std::vector<std::unique_ptr<Transfer>> transfers_;
-  std::vector<Piece> waiting_;
+  RangePlan plan_;
   WorkingFile file_;
   SpeedMeter speedMeter_;
 

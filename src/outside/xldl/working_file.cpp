@@ -26,6 +26,8 @@ bool WorkingFile::WriteAt(std::int64_t offset, const char* data, std::size_t siz
   return true;
 }
 
+bool WorkingFile::Flush() { return descriptor_ >= 0 && ::fdatasync(descriptor_) == 0; }
+
 void WorkingFile::Close() {
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
@@ -35,4 +37,11 @@ std::int64_t WorkingFile::Size() const {
   struct stat status {};
   if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0) return -1;
   return status.st_size;
+}
+
+void FlushFolder(const std::filesystem::path& folder) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  ::fsync(descriptor);
+  ::close(descriptor);
 }

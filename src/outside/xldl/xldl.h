@@ -23,30 +23,39 @@
 // How a task downloads: a first request asks for the first piece of the file. When the server
 // answers with a range and states the whole length, the rest is fetched as further ranges over
 // several keep-alive HTTP/1.1 connections at once (more connections for larger files, up to the
-// connection setting); otherwise the one answer is taken as the whole file. Bytes go to
-// "<name>.part" in the save folder at their offsets; only when every byte has arrived and the
-// size matches is that file renamed to the file name. A failed or deleted task removes its working
-// file; nothing ever appears under the final name unless it is complete. Every request carries
-// the referrer and a browser's User-Agent; the cookies go only to the host of the task's URL, never
-// to another host a redirect leads to. Redirects are followed (at most 10, http and https only);
-// certificates are verified against the system's authorities,
-// or the bundle named by CURL_CA_BUNDLE.
+// connection setting); otherwise the one answer is taken as the whole file. Every later range
+// carries If-Range with the first answer's strong ETag (or its Last-Modified when it has none);
+// an answer showing that the file has changed since (the whole file instead of a range, another
+// ETag or Last-Modified, another length) makes the task start over and fetch the file as one
+// stream, so that a file is never put together from two versions. A range answer that holds more
+// than was asked gives the asked bytes. Bytes go to "<name>.part" in the save folder at their
+// offsets; only when every byte has arrived and the size matches is that file put on the disk and
+// renamed to the file name (and the folder put on the disk after it). A failed or deleted task
+// removes its working file; nothing ever appears under the final name unless it is complete. Every
+// request carries the referrer and a browser's User-Agent; the cookies go only to the host of the
+// task's URL, never to another host a redirect leads to. Redirects are followed (at most 10, http
+// and https only); certificates are verified against the system's authorities, or the bundle named
+// by CURL_CA_BUNDLE.
 //
-// A connection that drops, fails to connect or stalls is retried from where its range stopped,
-// after a pause, a few times. A server that ignores ranges is read as one stream.
+// A connection that drops, fails to connect or stalls (no data, or less than 1 KiB a second,
+// over the stall limit) is retried from where its range stopped, after a pause, a few times. A
+// server that ignores ranges is read as one stream.
 //
 // Statuses: 2 created or stopped, 5 connecting, 3 downloading, 4 complete (renamed), 1 failed.
 // Error codes (with status 1): 1 the working file cannot be created, 2 it cannot be written,
 // 4 it cannot be renamed, 5 a range could not be had whole after the retries, 6 the file's size
-// changed or disagrees with what the server stated, 16 the address is unusable (refused by the
+// changed or disagrees with what the server stated (with a validator: the file changed more often
+// than the retries allow), 16 the address is unusable (refused by the
 // server with a 4xx or 5xx status, a bad URL, a scheme other than http and https, too many
 // redirects, a certificate that does not verify), 48 the server cannot be reached after the
-// retries, 64 no data came for longer than the stall limit after the retries.
+// retries, 64 the connection stalled (no data, or less than 1 KiB a second, over the stall limit)
+// after the retries.
 //
 // Settings, read from the environment when a task is created:
 //   ORVANE_XLDL_CONNECTIONS   most connections per task (default 8)
 //   ORVANE_XLDL_PIECE_BYTES   smallest range asked for (default 1 MiB)
-//   ORVANE_XLDL_STALL_MS      how long a connection may go without data (default 30000)
+//   ORVANE_XLDL_STALL_MS      how long a connection may go without data or below 1 KiB a
+//                             second (default 30000)
 //   ORVANE_XLDL_RETRIES       retries of one range (default 5)
 //   ORVANE_XLDL_RETRY_PAUSE_MS  pause before a retry (default 1000)
 //
@@ -82,7 +91,9 @@ constexpr std::size_t kSpeedAt = 1152;
 XLDL_EXPORT std::int32_t XL_SetMiniTpPath(const char16_t* path);
 // Starts the library's thread; 1. Calling it again changes nothing.
 XLDL_EXPORT std::int32_t XL_Init();
-// Stops every task (their working files stay) and the thread; 1.
+// Carries out the stops and deletions asked before, stops every task and the thread, and forgets
+// the tasks; 1. Deleted and stopped tasks have lost their working files when it returns (they can
+// never go on); a task still running keeps its. Waits for the thread a second at most.
 XLDL_EXPORT std::int32_t XL_UnInit();
 // A new task in status 2, not yet started; 0 when the record is refused or before XL_Init.
 XLDL_EXPORT std::int32_t XL_CreateTask(const void* taskParams);

@@ -1,3 +1,4 @@
+#include "range_answers.h"
 #include "task_record_builder.h"
 
 #include "support/http_test_server.h"
@@ -9,12 +10,10 @@
 #include <openssl/evp.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <set>
 #include <sys/resource.h>
 #include <thread>
@@ -32,13 +31,6 @@ using testing_support::ReceivedRequest;
 constexpr std::size_t kPiece = 64 * 1024;
 const std::string kReferrer = "https://www.example.test/";
 
-std::string RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(generator());
-  return bytes;
-}
-
 std::string ReadWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -49,34 +41,6 @@ std::string Sha256(std::string_view bytes) {
   unsigned int length = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
   return std::string(reinterpret_cast<char*>(digest), length);
-}
-
-struct Range {
-  std::size_t first;
-  std::size_t last;
-};
-
-// The range a request asks for ("bytes=a-b" or "bytes=a-"), within a body of `size` bytes.
-std::optional<Range> RequestedRange(const ReceivedRequest& request, std::size_t size) {
-  const std::string value = request.HeaderValue("Range");
-  if (value.rfind("bytes=", 0) != 0) return std::nullopt;
-  const std::size_t dash = value.find('-');
-  Range range{};
-  std::from_chars(value.data() + 6, value.data() + dash, range.first);
-  range.last = size - 1;
-  if (dash + 1 < value.size())
-    std::from_chars(value.data() + dash + 1, value.data() + value.size(), range.last);
-  range.last = std::min(range.last, size - 1);
-  return range;
-}
-
-CannedResponse ServeRange(const std::string& body, const ReceivedRequest& request) {
-  const auto range = RequestedRange(request, body.size());
-  if (!range) return MakeResponse(200, "OK", {}, body);
-  return MakeResponse(206, "Partial Content",
-                      {"Content-Range: bytes " + std::to_string(range->first) + "-" +
-                       std::to_string(range->last) + "/" + std::to_string(body.size())},
-                      body.substr(range->first, range->last - range->first + 1));
 }
 
 class Download : public testing::Test {
@@ -160,6 +124,7 @@ TEST_F(Download, FetchesRangesOverSeveralKeptConnections) {
     EXPECT_EQ(request.HeaderValue("Referer"), kReferrer);
     EXPECT_NE(request.HeaderValue("User-Agent").find("Mozilla/5.0"), std::string::npos);
     EXPECT_EQ(request.HeaderCount("Cookie"), 0);
+    EXPECT_EQ(request.HeaderCount("If-Range"), 0) << "the answers name no version";
     ranges.push_back(*RequestedRange(request, body.size()));
   }
   // The ranges cover the file exactly once.
@@ -304,15 +269,31 @@ TEST_F(Download, AWrongLengthEndsTheTaskAfterTheRetries) {
   EXPECT_EQ(server.Requests().size(), 3u);
 }
 
-TEST_F(Download, AFileThatChangesSizeMidwayEndsTheTask) {
+TEST_F(Download, AFileThatChangesSizeMidwayEndsTheTaskOrStartsOverWhenItHasAValidator) {
   const std::string body = RandomBytes(20 * kPiece, 10);
   const std::string grown = body + "more";
-  std::atomic<int> served{0};
-  HttpTestServer server;
-  server.Route("/file", [&](const ReceivedRequest& request) {
-    return ServeRange(++served == 1 ? body : grown, request);
-  });
-  ExpectFailedWith(StartTask(server.Url("/file")), 6);
+  for (const bool withValidator : {false, true}) {
+    SCOPED_TRACE(withValidator ? "with an ETag" : "without a validator");
+    std::atomic<int> served{0};
+    HttpTestServer server;
+    server.Route("/file", [&](const ReceivedRequest& request) {
+      const bool first = ++served == 1;
+      std::vector<std::string> validator;
+      if (withValidator) validator.push_back(first ? "ETag: \"a\"" : "ETag: \"b\"");
+      return ServeRange(first ? body : grown, request, validator);
+    });
+    const std::int32_t task = StartTask(server.Url("/file"));
+    if (!withValidator) {
+      ExpectFailedWith(task, 6);
+      continue;
+    }
+    ASSERT_EQ(WaitForEnd(task).status, kComplete);
+    EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == grown);
+    const auto requests = server.Requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const ReceivedRequest& request) {
+      return request.HeaderCount("Range") == 0;
+    })) << "started over as one stream";
+  }
 }
 
 TEST_F(Download, AStalledServerEndsTheTaskWithTimeout) {
@@ -438,6 +419,28 @@ TEST_F(Download, ShowsConnectingThenASpeedWhileDownloading) {
   EXPECT_EQ(state.status, kComplete);
   EXPECT_GT(fastest, 0);
   EXPECT_LT(fastest, 20'000'000) << "about a second's bytes, not a burst";
+}
+
+TEST_F(Download, UnInitCarriesOutTheCommandsGivenBeforeAndClearsAwayStoppedTasks) {
+  HttpTestServer server;
+  CannedResponse response = MakeResponse(200, "OK", {}, "begun", 1000);
+  response.stallBeforeFiller = std::chrono::seconds(30);
+  server.Route("/file", response);
+  std::vector<std::int32_t> tasks;
+  for (const char* name : {"deleted.mp4", "stopped.mp4", "running.mp4"})
+    tasks.push_back(StartTask(server.Url("/file"), name));
+  for (const std::int32_t task : tasks) {
+    TaskState state;
+    while (QueryTask(task, state) && state.status != kDownloading)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(XL_DeleteTask(tasks[0]), 1);
+  ASSERT_EQ(XL_StopTask(tasks[1]), 1);
+  EXPECT_EQ(XL_UnInit(), 1);
+  // What was deleted or stopped can never go on; a task still running keeps its file.
+  ExpectFolderHolds({"running.mp4.part"});
+  TaskState state;
+  EXPECT_FALSE(QueryTask(tasks[2], state)) << "the tasks are forgotten";
 }
 
 TEST_F(Download, ExitingWhileATaskRunsEndsTheProcessAndLeavesOnlyTheWorkingFile) {

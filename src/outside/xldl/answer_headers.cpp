@@ -1,0 +1,72 @@
+#include "outside/xldl/answer_headers.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace {
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool ParseNumber(std::string_view text, std::int64_t& number) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size() && number >= 0;
+}
+
+} // namespace
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+void AnswerHeaders::Take(std::string_view line) {
+  // Each response of a redirect chain starts with its status line; only the last one counts.
+  if (StartsWithIgnoringCase(line, "http/")) {
+    *this = AnswerHeaders();
+  } else if (StartsWithIgnoringCase(line, "content-range:")) {
+    contentRange = Trimmed(line.substr(14));
+  } else if (StartsWithIgnoringCase(line, "content-length:")) {
+    if (!ParseNumber(Trimmed(line.substr(15)), contentLength)) contentLength = -1;
+  } else if (StartsWithIgnoringCase(line, "etag:")) {
+    etag = Trimmed(line.substr(5));
+  } else if (StartsWithIgnoringCase(line, "last-modified:")) {
+    lastModified = Trimmed(line.substr(14));
+  }
+}
+
+// A weak ETag ("W/...") cannot name a version for a range.
+std::string AnswerHeaders::Validator() const {
+  if (etag.size() >= 2 && etag.front() == '"') return etag;
+  return lastModified;
+}
+
+// An answer that leaves out the validator's header shows no other version.
+bool AnswerHeaders::NamesAnotherVersionThan(const std::string& validator) const {
+  if (validator.empty()) return false;
+  const std::string& own = validator.front() == '"' ? etag : lastModified;
+  return !own.empty() && own != validator;
+}
+
+bool ParseContentRange(std::string_view value, ContentRange& range) {
+  if (!StartsWithIgnoringCase(value, "bytes ")) return false;
+  value = Trimmed(value.substr(6));
+  const std::size_t dash = value.find('-');
+  const std::size_t slash = value.find('/');
+  if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)
+    return false;
+  return ParseNumber(value.substr(0, dash), range.first) &&
+         ParseNumber(value.substr(dash + 1, slash - dash - 1), range.last) &&
+         ParseNumber(value.substr(slash + 1), range.total) && range.first <= range.last &&
+         range.last < range.total;
+}

@@ -1,0 +1,84 @@
+#include "hostile_server.h"
+
+#include "range_answers.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace xldl_testing {
+
+using testing_support::CannedResponse;
+using testing_support::MakeResponse;
+using testing_support::ReceivedRequest;
+
+namespace {
+
+// An HTTP date, a day later for each version.
+std::string LastModified(std::size_t version) {
+  const std::time_t time = 1'600'000'000 + static_cast<std::time_t>(version) * 86'400;
+  std::tm parts{};
+  gmtime_r(&time, &parts);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+  return text;
+}
+
+} // namespace
+
+HostileServer::HostileServer(Hostility hostility, std::size_t size)
+    : hostility_(hostility), size_(size) {
+  server_.Route("/file", [this](const ReceivedRequest& request) { return Answer(request); });
+}
+
+std::vector<std::string> HostileServer::Versions() const {
+  std::lock_guard lock(mutex_);
+  return versions_;
+}
+
+CannedResponse HostileServer::Answer(const ReceivedRequest& request) {
+  const bool changes = hostility_ == Hostility::ChangesHonouringIfRange ||
+                       hostility_ == Hostility::ChangesWithLastModifiedOnly ||
+                       hostility_ == Hostility::ChangesIgnoringIfRange;
+  std::string body;
+  std::size_t version;
+  {
+    std::lock_guard lock(mutex_);
+    if (versions_.empty() || changes)
+      versions_.push_back(RandomBytes(size_, static_cast<unsigned>(versions_.size() + 1)));
+    version = versions_.size();
+    body = versions_.back();
+  }
+  const std::string etag = "\"v" + std::to_string(version) + "\"";
+  const std::string lastModified = LastModified(version);
+  std::vector<std::string> validators = {"Last-Modified: " + lastModified};
+  if (hostility_ != Hostility::ChangesWithLastModifiedOnly) validators.push_back("ETag: " + etag);
+  const auto asked = RequestedRange(request, body.size());
+  switch (hostility_) {
+  case Hostility::ChangesHonouringIfRange:
+  case Hostility::ChangesWithLastModifiedOnly: {
+    const std::string ifRange = request.HeaderValue("If-Range");
+    if (asked && !ifRange.empty() && ifRange != etag && ifRange != lastModified)
+      return MakeResponse(200, "OK", validators, body);
+    return ServeRange(body, request, validators);
+  }
+  case Hostility::ChangesIgnoringIfRange:
+    return ServeRange(body, request, validators);
+  case Hostility::Trickles: {
+    CannedResponse response = MakeResponse(200, "OK", validators, {}, size_);
+    response.betweenFillerBytes = std::chrono::milliseconds(20);
+    return response;
+  }
+  case Hostility::AnswersMoreThanAsked:
+    if (!asked) break;
+    return PartialAnswer(body,
+                         {asked->first - std::min<std::size_t>(asked->first, 1000),
+                          std::min(asked->last + 70'000, body.size() - 1)},
+                         validators);
+  case Hostility::AnswersTheWholeFile:
+    if (!asked) break;
+    return PartialAnswer(body, {0, body.size() - 1}, validators);
+  }
+  return MakeResponse(200, "OK", validators, body);
+}
+
+} // namespace xldl_testing

@@ -1,0 +1,51 @@
+#pragma once
+// A server of one file that answers as no well-behaved server does: the file changes with every
+// request (same size, new validators), the body trickles, or a 206 holds more than was asked.
+
+#include "support/http_test_server.h"
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace xldl_testing {
+
+enum class Hostility {
+  // Every request meets a new version with its own ETag and Last-Modified; an If-Range that
+  // names an older one gets the whole new version as a 200.
+  ChangesHonouringIfRange,
+  // The same, but the validator is Last-Modified alone.
+  ChangesWithLastModifiedOnly,
+  // Every request meets a new version, and ranges of it come as 206 whatever If-Range says.
+  ChangesIgnoringIfRange,
+  // The head comes at once, then one byte every 20 ms.
+  Trickles,
+  // Each 206 starts up to 1000 bytes before the asked range and ends up to 70,000 after it.
+  AnswersMoreThanAsked,
+  // Every ranged request gets the whole file as a 206.
+  AnswersTheWholeFile,
+};
+
+class HostileServer {
+public:
+  HostileServer(Hostility hostility, std::size_t size);
+
+  [[nodiscard]] std::string Url() const { return server_.Url("/file"); }
+  // Every version served so far, the first one first.
+  [[nodiscard]] std::vector<std::string> Versions() const;
+  [[nodiscard]] std::vector<testing_support::ReceivedRequest> Requests() const {
+    return server_.Requests();
+  }
+
+private:
+  testing_support::CannedResponse Answer(const testing_support::ReceivedRequest& request);
+
+  const Hostility hostility_;
+  const std::size_t size_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> versions_;
+  testing_support::HttpTestServer server_;
+};
+
+} // namespace xldl_testing

@@ -1,0 +1,185 @@
+// Hostile servers, each met by the library itself and by its command-line front end
+// "MiniThunderPlatform.exe": a final file always holds exactly one version of the file, a trickle
+// ends with a timeout and leaves no working file, and a 206 holding more than was asked still
+// gives the file byte for byte.
+
+#include "hostile_server.h"
+#include "task_record_builder.h"
+
+#include "support/sandbox.h"
+#include "support/scoped_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace xldl_testing;
+
+constexpr std::size_t kPiece = 16 * 1024;
+constexpr std::size_t kFileSize = 40 * kPiece + 5;
+
+enum class Way { Library, FrontEnd };
+
+struct Outcome {
+  bool complete = false;
+  int error = -1; // the library's error code when the download failed
+};
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class HostileDownload : public testing::TestWithParam<Way> {
+protected:
+  void SetUp() override {
+    environment_.Set("ORVANE_XLDL_PIECE_BYTES", std::to_string(kPiece));
+    environment_.Set("ORVANE_XLDL_RETRY_PAUSE_MS", "20");
+    folder_ = sandbox_.root() / "下载";
+    fs::create_directories(folder_);
+  }
+
+  // Downloads the address into "video.mp4" in the folder, the way the test is run.
+  Outcome Fetch(const std::string& url) {
+    return GetParam() == Way::Library ? FetchWithTheLibrary(url) : FetchWithTheFrontEnd(url);
+  }
+
+  Outcome FetchWithTheLibrary(const std::string& url) {
+    EXPECT_EQ(XL_Init(), 1);
+    const auto record = TaskRecord({url, "", "", "video.mp4", WindowsFolder(folder_)});
+    const std::int32_t task = XL_CreateTask(record.data());
+    EXPECT_EQ(XL_StartTask(task), 1);
+    const TaskState state = WaitForEnd(task);
+    XL_DeleteTask(task);
+    return {state.status == kComplete, state.status == kError ? state.error : -1};
+  }
+
+  // The front end exits with 0 for a complete file, else with 1 after "error N".
+  Outcome FetchWithTheFrontEnd(const std::string& url) {
+    std::vector<std::string> arguments = {
+        (fs::path(XLDLD_FOLDER) / "MiniThunderPlatform.exe").string(), url,
+        (folder_ / "video.mp4").string()};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const fs::path said = sandbox_.root() / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return {};
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) return {};
+    Outcome outcome{WEXITSTATUS(status) == 0, -1};
+    const std::string text = ReadWhole(said);
+    if (const std::size_t at = text.rfind("error "); WEXITSTATUS(status) == 1 && at != text.npos)
+      outcome.error = std::stoi(text.substr(at + 6));
+    return outcome;
+  }
+
+  std::vector<std::string> FolderHolds() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      found.push_back(entry.path().filename().string());
+    return found;
+  }
+
+  testing_support::Sandbox sandbox_;
+  testing_support::ScopedEnvironment environment_;
+  fs::path folder_;
+};
+
+TEST_P(HostileDownload, AFileThatChangesWithEveryRequestEndsAsOneWholeVersionOrNone) {
+  const struct {
+    const char* what;
+    Hostility hostility;
+    const char* retries;
+    bool completes;
+  } cases[] = {
+      {"If-Range honoured", Hostility::ChangesHonouringIfRange, "5", true},
+      {"Last-Modified only", Hostility::ChangesWithLastModifiedOnly, "5", true},
+      {"If-Range ignored", Hostility::ChangesIgnoringIfRange, "5", true},
+      {"no retries left", Hostility::ChangesHonouringIfRange, "0", false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    environment_.Set("ORVANE_XLDL_RETRIES", test.retries);
+    HostileServer server(test.hostility, kFileSize);
+    const Outcome outcome = Fetch(server.Url());
+    const auto versions = server.Versions();
+    ASSERT_GT(versions.size(), 1u) << "the file changed";
+    EXPECT_EQ(outcome.complete, test.completes);
+    if (outcome.complete) {
+      const std::string saved = ReadWhole(folder_ / "video.mp4");
+      EXPECT_NE(std::find(versions.begin(), versions.end(), saved), versions.end())
+          << "the file mixes versions";
+      EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4"});
+    } else {
+      EXPECT_EQ(outcome.error, 6);
+      EXPECT_EQ(FolderHolds(), std::vector<std::string>{});
+    }
+    // Every range after the first names the first answer's version.
+    const auto requests = server.Requests();
+    const std::string first = test.hostility == Hostility::ChangesWithLastModifiedOnly
+                                  ? "Mon, 14 Sep 2020 12:26:40 GMT"
+                                  : "\"v1\"";
+    EXPECT_EQ(requests.front().HeaderCount("If-Range"), 0);
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+      if (requests[i].HeaderCount("Range") == 0) continue;
+      EXPECT_EQ(requests[i].HeaderValue("If-Range"), first) << requests[i].HeaderValue("Range");
+    }
+    fs::remove(folder_ / "video.mp4");
+  }
+}
+
+TEST_P(HostileDownload, ATrickleEndsWithTimeoutWithinAFewStallTimesAndLeavesNothing) {
+  environment_.Set("ORVANE_XLDL_STALL_MS", "300");
+  environment_.Set("ORVANE_XLDL_RETRIES", "2");
+  HostileServer server(Hostility::Trickles, kFileSize);
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome outcome = Fetch(server.Url());
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(outcome.complete);
+  EXPECT_EQ(outcome.error, 64);
+  EXPECT_EQ(FolderHolds(), std::vector<std::string>{});
+  // Three attempts of a stall time each, with room for a loaded machine.
+  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+TEST_P(HostileDownload, A206HoldingMoreThanAskedGivesTheFileByteForByte) {
+  for (const Hostility hostility :
+       {Hostility::AnswersMoreThanAsked, Hostility::AnswersTheWholeFile}) {
+    SCOPED_TRACE(static_cast<int>(hostility));
+    HostileServer server(hostility, kFileSize);
+    const Outcome outcome = Fetch(server.Url());
+    ASSERT_TRUE(outcome.complete) << "error " << outcome.error;
+    EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == server.Versions().front());
+    EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4"});
+    fs::remove(folder_ / "video.mp4");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LibraryAndFrontEnd, HostileDownload,
+                         testing::Values(Way::Library, Way::FrontEnd),
+                         [](const testing::TestParamInfo<Way>& info) {
+                           return info.param == Way::Library ? "Library" : "FrontEnd";
+                         });
+
+} // namespace
