@@ -100,12 +100,16 @@ Text ProposedFileName(const Text& title, const Text& qualityLabel, const Text& s
 std::int32_t RunDownload(const Text& url, const Text& fileName) {
   const auto engine = Globals().EngineObject();
   if (engine == nullptr) return kDownloadNotCreated;
+  // The wait for a starting engine handles the window's events: with the buttons off, no second
+  // download can begin inside this one.
+  EnableButtons(false);
   WaitForEngineStart();
   const int taskId = engine->CreateTask(url, "https://" + ProgramSettings().webHost, std::nullopt,
                                         fileName, Globals().Get(AppText::DownloadFolder), 0, 1, 1);
-  if (taskId == 0) return kDownloadNotCreated;
-  if (!engine->StartTask(taskId)) return kDownloadNotStarted;
-  EnableButtons(false);
+  if (taskId == 0 || !engine->StartTask(taskId)) {
+    EnableButtons(true);
+    return taskId == 0 ? kDownloadNotCreated : kDownloadNotStarted;
+  }
   const DownloadResult result = FollowTask(*engine, taskId);
   // A task left behind by a closed window would go on writing for nobody; deleting it also
   // removes its working file.

@@ -165,6 +165,13 @@ TEST_F(DownloadPolls, ACompleteTaskAtTheFirstPollEndsAtOnceWithoutTheDialog) {
   EXPECT_TRUE(ButtonsEnabled());
 }
 
+TEST_F(DownloadPolls, ATaskTheEngineDoesNotMakeEndsTheDownloadWithTheButtonsOn) {
+  library_.RefuseTasks();
+  EXPECT_EQ(RunDownload("https://cdn.example/stream.mp4", "part.mp4"), kDownloadNotCreated);
+  EXPECT_EQ(StatusLine(), "未开始下载"_gbk);
+  EXPECT_TRUE(ButtonsEnabled());
+}
+
 TEST_F(DownloadPolls, AFailedTaskEndsTheDownloadSayingWhy) {
   const struct {
     const char* what;

@@ -499,8 +499,9 @@ TEST_F(DownloadWhileTheEngineStarts, TheWindowComesFirstAndADownloadWaitsForTheE
   // The download is under way and waits; the engine's start is then let go on.
   bool waited = false;
   QTimer::singleShot(300, [&] {
+    // The buttons are off, so that no second download can start inside the wait.
     waited = StreamRequests().empty() && StatusLine() == "未开始下载"_gbk &&
-             QApplication::activeModalWidget() == nullptr;
+             QApplication::activeModalWidget() == nullptr && !ButtonsEnabled();
     gate_->Open();
   });
   PressDownload();

@@ -32,4 +32,6 @@ void FakeLibrary::SetInfo(const TaskInfo& info) {
 
 void FakeLibrary::FailQueries() { std::filesystem::remove(folder_ / "info.bin"); }
 
+void FakeLibrary::RefuseTasks() { std::ofstream(folder_ / "refuse"); }
+
 } // namespace engine_testing

@@ -23,6 +23,8 @@ public:
   void SetInfo(const TaskInfo& info);
   // Queries fail from now on.
   void FailQueries();
+  // XL_CreateTask makes no task from now on.
+  void RefuseTasks();
 
   const testing_support::Sandbox& sandbox() const { return sandbox_; }
 

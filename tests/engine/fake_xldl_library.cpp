@@ -1,7 +1,8 @@
 // A stand-in "xldl.dll" that records how the binding calls it. Each call appends a line to
 // calls.log in the folder named by ORVANE_FAKE_XLDL_DIR; XL_CreateTask keeps the record it was
-// given in params.bin; XL_QueryTaskInfoEx answers with the bytes of info.bin, and fails (after
-// scribbling over the record) when there is no such file.
+// given in params.bin, and makes none while a file "refuse" is there; XL_QueryTaskInfoEx answers
+// with the bytes of info.bin, and fails (after scribbling over the record) when there is no such
+// file.
 
 #include <cstdint>
 #include <cstdlib>
@@ -55,7 +56,7 @@ FAKE_EXPORT std::int32_t XL_CreateTask(const void* params) {
   Log("XL_CreateTask");
   std::ofstream(Folder() + "/params.bin", std::ios::binary)
       .write(static_cast<const char*>(params), kTaskParamsSize);
-  return kTaskId;
+  return std::ifstream(Folder() + "/refuse") ? 0 : kTaskId;
 }
 
 FAKE_EXPORT std::int32_t XL_StartTask(std::int32_t id) { return id == kTaskId ? 1 : 0; }

@@ -4,8 +4,9 @@
 
 namespace {
 
-// Set on the window's thread, read by whichever thread binds a function first — possibly a
-// worker while the process ends, so neither is ever destroyed.
+// Set on the window's thread or on the worker that starts the download engine, read by whichever
+// thread binds a function first — possibly a worker while the process ends, so neither is ever
+// destroyed.
 std::mutex& FolderLock() {
   static auto* const lock = new std::mutex;
   return *lock;

@@ -94,7 +94,8 @@ RuntimeWindow::RuntimeWindow(const WindowDefinition& definition) : definition_(d
   }
   for (const ControlDefinition& control : definition_.controls) {
     if (!AddControl(control)) valid_ = false;
-    else if (const auto found = pictures.find(control.name); found != pictures.end())
+    else if (const auto found = pictures.find(control.name);
+             control.kind == ControlKind::PictureBox && found != pictures.end())
       static_cast<PictureBox*>(controls_[control.name].widget)
           ->SetPicture(control.picture, found->second.get());
   }

@@ -69,8 +69,9 @@ CurlRequest::CurlRequest(const HttpExchangeRequest& request) {
   // libcurl keeps a connection whatever the request's own header lines say; one that told the
   // server to close it is not used again.
   if (AsksToClose(request.headerLines)) curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION,
-                   request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(
+      handle, CURLOPT_HTTP_VERSION,
+      static_cast<long>(request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle != nullptr && *bundle != '\0')
@@ -100,7 +101,7 @@ CurlRequest::CurlRequest(const HttpExchangeRequest& request) {
     Append(serverHeaders_, "Content-Type:");
   Append(serverHeaders_, "Expect:");
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, serverHeaders_.get());
-  curl_easy_setopt(handle, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
+  curl_easy_setopt(handle, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
   curl_easy_setopt(handle, CURLOPT_PROXYHEADER, proxyHeaders_.get());
   // An agent cannot carry further header lines in: it ends at its first line break. libcurl
   // copies every text option, so the temporaries below may go once set.
