@@ -16,6 +16,7 @@
 #include "platform/gui/list_view.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
+#include "support/sandbox.h"
 #include "support/service_double.h"
 #include "support/test_certificates.h"
 
@@ -28,7 +29,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,13 +50,10 @@ constexpr std::array kLookupHosts = {ServiceHost::Web, ServiceHost::Image, Servi
 
 ControlRef Control(const char* name) { return {kWindow, name}; }
 
-// The window and the double, made once for the whole run in a private folder.
+// The window and the double, made once for the whole run in a private folder that goes at exit.
 void OpenWindowOnce() {
+  static const testing_support::Sandbox folders;
   static const bool opened = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    setenv("ORVANE_DATA_DIR", (pattern + "/data").c_str(), 1);
-    setenv("ORVANE_TEMP_DIR", (pattern + "/tmp").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ServiceDouble& service = ServiceDouble::Shared();
     if (kRoundTrip.count() > 0) service.MoveAway(kRoundTrip);
