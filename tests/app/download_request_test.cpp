@@ -406,6 +406,8 @@ TEST_F(DownloadRequest, ClosingTheWindowEndsTheDownloadAndTheProgramLeavesNoWork
     PressDownload();
     const bool closed = app_test::FindWindow(kWindow) == nullptr;
     StopAllThreads();
+    // The process ends without the fixture's tear-down, so its folders go here.
+    sandbox_.reset();
     std::exit(closed ? 0 : 1);
   };
   EXPECT_EXIT(closeWhileDownloading(), testing::ExitedWithCode(0), "");
