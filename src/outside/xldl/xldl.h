@@ -60,8 +60,8 @@
 //   ORVANE_XLDL_RETRIES       retries of one range (default 5)
 //   ORVANE_XLDL_RETRY_PAUSE_MS  pause before a retry (default 1000)
 //
-// The library never keeps the process alive: at exit its thread is stopped before the libraries
-// it uses are torn down, and a task still running leaves only its working file.
+// The library never keeps the process alive: at exit its thread is stopped, waited for a second at
+// most, and a task still running leaves only its working file.
 
 #include <cstddef>
 #include <cstdint>
