@@ -43,27 +43,22 @@ bool DownloadService::Init() {
 
 void DownloadService::UnInit() {
   std::thread thread;
-  std::shared_ptr<Worker> worker;
   {
     std::unique_lock lock(mutex_);
     if (worker_ == nullptr) return;
-    worker = std::move(worker_);
+    const std::shared_ptr<Worker> worker = std::move(worker_);
     thread = std::move(thread_);
+    worker->tasks = std::move(tasks_);
+    tasks_.clear();
     worker->stopping = true;
     curl_multi_wakeup(worker->multi);
     if (!workerEnded_.wait_for(lock, kLongestStop, [&worker] { return worker->ended; })) {
-      // Left with its multi handle, which it goes on using until it ends.
+      // Left with its run, which it ends (and frees) when it can.
       thread.detach();
-      tasks_.clear();
-      commands_.clear();
       return;
     }
   }
   thread.join();
-  curl_multi_cleanup(worker->multi);
-  std::lock_guard lock(mutex_);
-  tasks_.clear();
-  commands_.clear();
 }
 
 void DownloadService::StopAtExit() { Instance().UnInit(); }
@@ -87,7 +82,7 @@ bool DownloadService::Send(int id, CommandKind kind) {
   if (found == tasks_.end() || worker_ == nullptr) return false;
   if (kind == CommandKind::Start) found->second->ShowStartPending();
   if (kind == CommandKind::Stop) found->second->ShowStopPending();
-  commands_.push_back({kind, found->second});
+  worker_->commands.push_back({kind, found->second});
   if (kind == CommandKind::Delete) tasks_.erase(found);
   curl_multi_wakeup(worker_->multi);
   return true;
@@ -115,7 +110,7 @@ void DownloadService::Run(std::shared_ptr<Worker> worker) {
     {
       std::lock_guard lock(mutex_);
       stopping = worker->stopping;
-      commands.swap(commands_);
+      commands.swap(worker->commands);
     }
     // The commands given before UnInit are carried out even when it has come.
     for (const Command& command : commands) Apply(multi, command, running);
@@ -135,7 +130,7 @@ void DownloadService::Run(std::shared_ptr<Worker> worker) {
     std::erase_if(running, [](const auto& task) { return !task->IsRunning(); });
     curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
   }
-  ClearAwayStoppedTasks(multi);
+  ClearAwayStoppedTasks(*worker);
   for (const auto& task : running) task->Stop(multi);
   {
     std::lock_guard lock(mutex_);
@@ -145,14 +140,14 @@ void DownloadService::Run(std::shared_ptr<Worker> worker) {
 }
 
 // The tasks are about to be forgotten, so a stopped one can never go on: its working file goes.
-void DownloadService::ClearAwayStoppedTasks(CURLM* multi) {
-  std::vector<std::shared_ptr<DownloadTask>> tasks;
+void DownloadService::ClearAwayStoppedTasks(Worker& worker) {
+  std::map<int, std::shared_ptr<DownloadTask>> tasks;
   {
     std::lock_guard lock(mutex_);
-    for (const auto& [id, task] : tasks_) tasks.push_back(task);
+    tasks.swap(worker.tasks);
   }
-  for (const auto& task : tasks)
-    if (!task->IsRunning()) task->Discard(multi);
+  for (const auto& [id, task] : tasks)
+    if (!task->IsRunning()) task->Discard(worker.multi);
 }
 
 void DownloadService::Apply(CURLM* multi, const Command& command,

@@ -1,7 +1,7 @@
 #pragma once
 // The library's one thread and its table of tasks. The thread alone drives the transfers; the
 // exports hand it commands and read the tasks' progress. The service is never destroyed: at exit
-// its thread is stopped (while the libraries it uses are still whole) and left at that.
+// its thread is stopped, waited for a second at most, and left at that.
 
 #include "outside/xldl/download_task.h"
 
@@ -40,9 +40,14 @@ private:
     std::shared_ptr<DownloadTask> task;
   };
 
-  // One run of the thread, from Init to UnInit, shared by both.
+  // One run of the thread, from Init to UnInit, shared by both under the mutex. A thread that
+  // UnInit gave up on touches only its own run, so a later Init starts clean.
   struct Worker {
+    ~Worker() { curl_multi_cleanup(multi); }
     CURLM* multi = nullptr;
+    std::vector<Command> commands;
+    // The tasks UnInit handed over when it stopped the run, for the thread to end.
+    std::map<int, std::shared_ptr<DownloadTask>> tasks;
     bool stopping = false;
     bool ended = false;
   };
@@ -52,13 +57,12 @@ private:
   void Run(std::shared_ptr<Worker> worker);
   static void Apply(CURLM* multi, const Command& command,
                     std::vector<std::shared_ptr<DownloadTask>>& running);
-  void ClearAwayStoppedTasks(CURLM* multi);
+  void ClearAwayStoppedTasks(Worker& worker);
   static void StopAtExit();
 
   std::mutex mutex_;
   std::condition_variable workerEnded_;
   std::map<int, std::shared_ptr<DownloadTask>> tasks_;
-  std::vector<Command> commands_;
   int nextId_ = 1;
   bool exitHookSet_ = false;
   std::shared_ptr<Worker> worker_; // null while the library is not started

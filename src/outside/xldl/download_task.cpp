@@ -181,7 +181,7 @@ bool DownloadTask::Receive(Transfer& transfer, const char* data, std::size_t siz
       return false;
     }
     // A range that holds more than was asked: its asked part is all this transfer takes.
-    size = static_cast<std::size_t>(transfer.end - transfer.position);
+    size = static_cast<std::size_t>(std::max<std::int64_t>(transfer.end - transfer.position, 0));
     transfer.satisfied = true;
   }
   if (!file_.WriteAt(transfer.position, data, size)) {
@@ -205,8 +205,10 @@ bool DownloadTask::AcceptResponse(Transfer& transfer) {
   const AnswerHeaders& answer = transfer.answer;
   if (transfer.ranged && code == 206) {
     ContentRange range;
-    // An answer may hold more than was asked, on either side, but not start after it.
-    if (!ParseContentRange(answer.contentRange, range) || range.first > transfer.start) {
+    // An answer may hold more than was asked, on either side, but must hold the asked start;
+    // one that does not is taken as a range the server ignored.
+    if (!ParseContentRange(answer.contentRange, range) || range.first > transfer.start ||
+        range.last < transfer.start) {
       transfer.failure = Failure::RangeIgnored;
       return false;
     }

@@ -59,6 +59,9 @@ TransferHandle::TransferHandle(const TransferSetup& setup) {
   curl_easy_setopt(easy, CURLOPT_URL, setup.url.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, setup.owner);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  // Taking the transfer apart while its name lookup runs leaves the lookup's thread behind
+  // instead of waiting for it, which would hold the library's thread.
+  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);

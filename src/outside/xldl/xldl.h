@@ -39,7 +39,8 @@
 //
 // A connection that drops, fails to connect or stalls (no data, or less than 1 KiB a second,
 // over the stall limit) is retried from where its range stopped, after a pause, a few times. A
-// server that ignores ranges is read as one stream.
+// server that ignores ranges, or answers a range without the first byte asked for, is read as one
+// stream.
 //
 // Statuses: 2 created or stopped, 5 connecting, 3 downloading, 4 complete (renamed), 1 failed.
 // Error codes (with status 1): 1 the working file cannot be created, 2 it cannot be written,
@@ -59,8 +60,8 @@
 //   ORVANE_XLDL_RETRIES       retries of one range (default 5)
 //   ORVANE_XLDL_RETRY_PAUSE_MS  pause before a retry (default 1000)
 //
-// The library never keeps the process alive: at exit its thread is stopped before the libraries
-// it uses are torn down, and a task still running leaves only its working file.
+// The library never keeps the process alive: at exit its thread is stopped, waited for a second at
+// most, and a task still running leaves only its working file.
 
 #include <cstddef>
 #include <cstdint>

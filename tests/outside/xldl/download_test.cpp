@@ -16,6 +16,7 @@
 #include <fstream>
 #include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -441,6 +442,49 @@ TEST_F(Download, UnInitCarriesOutTheCommandsGivenBeforeAndClearsAwayStoppedTasks
   ExpectFolderHolds({"running.mp4.part"});
   TaskState state;
   EXPECT_FALSE(QueryTask(tasks[2], state)) << "the tasks are forgotten";
+}
+
+TEST_F(Download, AnInitAfterAnUnInitThatGaveUpRunsAloneAndTheOldRunEndsItsOwnTasks) {
+  HttpTestServer server;
+  CannedResponse stalled = MakeResponse(200, "OK", {}, "begun", 1000);
+  stalled.stallBeforeFiller = std::chrono::seconds(30);
+  server.Route("/stalled", stalled);
+  const std::string body = RandomBytes(3 * kPiece, 4);
+  server.Route("/file",
+               [&body](const ReceivedRequest& request) { return ServeRange(body, request); });
+  const auto waitFor = [](std::int32_t task, std::int32_t status) {
+    TaskState state;
+    while (QueryTask(task, state) && state.status != status)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  const std::int32_t deleted = StartTask(server.Url("/stalled"), "deleted.mp4");
+  waitFor(deleted, kDownloading);
+  // A working file that is a pipe holds the library's thread in opening it until it is read.
+  const fs::path held = folder_ / "held.mp4.part";
+  ASSERT_EQ(mkfifo(held.c_str(), 0600), 0);
+  StartTask(server.Url("/stalled"), "held.mp4");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200)); // for the thread to reach the pipe
+  ASSERT_EQ(XL_DeleteTask(deleted), 1);
+  EXPECT_EQ(XL_UnInit(), 1);
+
+  ASSERT_EQ(XL_Init(), 1);
+  const std::int32_t stopped = StartTask(server.Url("/stalled"), "stopped.mp4");
+  waitFor(stopped, kDownloading);
+  ASSERT_EQ(XL_StopTask(stopped), 1);
+  waitFor(stopped, kPaused);
+  // The old thread goes on once the pipe is read, and closes it when it has ended its tasks.
+  const int reader = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  char byte;
+  while (read(reader, &byte, 1) > 0) {
+  }
+  close(reader);
+  const std::int32_t fresh = StartTask(server.Url("/file"), "fresh.mp4");
+  ASSERT_EQ(WaitForEnd(fresh).status, kComplete);
+  EXPECT_EQ(ReadWhole(folder_ / "fresh.mp4"), body);
+  // The old run carried out the delete given before it was given up, and left the new run's
+  // stopped task alone.
+  ExpectFolderHolds({"fresh.mp4", "held.mp4.part", "stopped.mp4.part"});
 }
 
 TEST_F(Download, ExitingWhileATaskRunsEndsTheProcessAndLeavesOnlyTheWorkingFile) {

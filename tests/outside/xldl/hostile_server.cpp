@@ -77,6 +77,15 @@ CannedResponse HostileServer::Answer(const ReceivedRequest& request) {
   case Hostility::AnswersTheWholeFile:
     if (!asked) break;
     return PartialAnswer(body, {0, body.size() - 1}, validators);
+  case Hostility::AnswersFromTheFileStart:
+    if (!asked) break;
+    return PartialAnswer(body, {0, asked->last - asked->first}, validators);
+  case Hostility::AnswersTheBytesBeforeTheAsked:
+    if (!asked || asked->first == 0) return ServeRange(body, request, validators);
+    return PartialAnswer(
+        body,
+        {asked->first - std::min(asked->first, asked->last - asked->first + 1), asked->first - 1},
+        validators);
   }
   return MakeResponse(200, "OK", validators, body);
 }

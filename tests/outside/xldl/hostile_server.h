@@ -1,6 +1,6 @@
 #pragma once
 // A server of one file that answers as no well-behaved server does: the file changes with every
-// request (same size, new validators), the body trickles, or a 206 holds more than was asked.
+// request (same size, new validators), the body trickles, or a 206 holds other bytes than asked.
 
 #include "support/http_test_server.h"
 
@@ -25,6 +25,11 @@ enum class Hostility {
   AnswersMoreThanAsked,
   // Every ranged request gets the whole file as a 206.
   AnswersTheWholeFile,
+  // Every ranged request gets as many bytes as it asked for, from the start of the file.
+  AnswersFromTheFileStart,
+  // Every ranged request after the first gets as many bytes as it asked for, ending right
+  // before the asked start.
+  AnswersTheBytesBeforeTheAsked,
 };
 
 class HostileServer {

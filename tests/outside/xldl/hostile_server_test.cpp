@@ -1,7 +1,7 @@
 // Hostile servers, each met by the library itself and by its command-line front end
 // "MiniThunderPlatform.exe": a final file always holds exactly one version of the file, a trickle
-// ends with a timeout and leaves no working file, and a 206 holding more than was asked still
-// gives the file byte for byte.
+// ends with a timeout and leaves no working file, and a 206 holding more than was asked, or
+// missing the asked start, still gives the file byte for byte.
 
 #include "hostile_server.h"
 #include "task_record_builder.h"
@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -83,8 +85,17 @@ protected:
     const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return {};
+    // A download that never ends is ended here, as the library's own wait ends after a minute.
     int status = 0;
-    waitpid(child, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (!WIFEXITED(status)) return {};
     Outcome outcome{WEXITSTATUS(status) == 0, -1};
     const std::string text = ReadWhole(said);
@@ -163,9 +174,10 @@ TEST_P(HostileDownload, ATrickleEndsWithTimeoutWithinAFewStallTimesAndLeavesNoth
   EXPECT_EQ(server.Requests().size(), 3u);
 }
 
-TEST_P(HostileDownload, A206HoldingMoreThanAskedGivesTheFileByteForByte) {
+TEST_P(HostileDownload, A206HoldingOtherBytesThanAskedGivesTheFileByteForByte) {
   for (const Hostility hostility :
-       {Hostility::AnswersMoreThanAsked, Hostility::AnswersTheWholeFile}) {
+       {Hostility::AnswersMoreThanAsked, Hostility::AnswersTheWholeFile,
+        Hostility::AnswersFromTheFileStart, Hostility::AnswersTheBytesBeforeTheAsked}) {
     SCOPED_TRACE(static_cast<int>(hostility));
     HostileServer server(hostility, kFileSize);
     const Outcome outcome = Fetch(server.Url());
