@@ -8,16 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using fs_test::AwaitFile;
 
 // Puts a stand-in xdg-open first on PATH. Each run writes its arguments, one per line, into a
 // file of its own in the record folder.
@@ -33,14 +34,21 @@ protected:
     environment.Set("PATH", bin.string() + ":" + std::getenv("PATH"));
   }
 
-  // The one record that the launches so far have left.
+  // The one record that the launches so far have left, once every record is complete: a record
+  // is written as "<pid>.part" and then renamed.
   std::string OnlyRecord() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fs::is_empty(records) && std::chrono::steady_clock::now() < deadline)
+    std::vector<std::string> names;
+    while (std::chrono::steady_clock::now() < deadline) {
+      names = fs_test::NamesIn(records);
+      if (!names.empty() && std::none_of(names.begin(), names.end(), [](const std::string& name) {
+            return name.ends_with(".part");
+          }))
+        break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const auto names = fs_test::NamesIn(records);
+    }
     if (names.size() != 1) return "records: " + std::to_string(names.size());
-    return AwaitFile(records / names.front());
+    return fs_test::ReadFile(records / names.front());
   }
 
   testing_support::Sandbox sandbox;
