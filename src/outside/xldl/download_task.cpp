@@ -112,7 +112,7 @@ void DownloadTask::Stop(CURLM* multi) {
 }
 
 void DownloadTask::Discard(CURLM* multi) {
-  // The file goes first: taking the transfers apart may wait for a name lookup to end.
+  // The file goes first, so that it is gone whatever taking the transfers apart does.
   if (status_ != kStatusComplete) {
     std::error_code ignored;
     std::filesystem::remove(request_.workingFile, ignored);
