@@ -26,12 +26,14 @@ using namespace main_window;
 ControlRef Control(const char* name) { return {kWindow, name}; }
 
 // Offers the picture's bytes, as the box holds them, for saving under the proposed name. A
-// cancelled dialog ends the save: nothing is written.
+// cancelled dialog ends the save, and a box without a picture (a lookup whose fetch failed) has
+// nothing to save: nothing is written, and a file chosen in the dialog stays as it was.
 void SavePicture(const Text& proposedName, const char* pictureBox) {
   SetControlProperty(Control(kSaveDialog), property::kContent, SafeFileName(proposedName));
   if (!OpenFileDialog(Control(kSaveDialog))) return;
-  WriteBytesToFile(GetControlText(Control(kSaveDialog), property::kContent),
-                   GetControlBytes(Control(pictureBox), property::kContent));
+  const Bytes picture = GetControlBytes(Control(pictureBox), property::kContent);
+  if (picture.empty()) return;
+  WriteBytesToFile(GetControlText(Control(kSaveDialog), property::kContent), picture);
 }
 
 } // namespace

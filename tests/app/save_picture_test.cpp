@@ -5,9 +5,12 @@
 #include "platform/kernel/gbk_literal.h"
 #include "support/modal_answer.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,9 @@ namespace {
 using namespace main_window;
 using app_test::Find;
 using testing_support::AnswerNextModal;
+using testing_support::ServiceFault;
+using testing_support::ServiceHost;
+using testing_support::WaitUntil;
 
 Bytes ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -40,6 +46,10 @@ protected:
 
   std::filesystem::path previousFolder_;
 };
+
+void ChooseItem(const char* item) {
+  Find<QMenu>(kWindow, item == kSaveCoverItem ? kCoverMenu : kFaceMenu)->actions()[0]->trigger();
+}
 
 struct SaveCase {
   const char* what;
@@ -93,9 +103,7 @@ TEST_F(SavePicture, WritesExactlyThePictureBytesOrNothingOnCancel) {
           ->setText(QString::fromStdString(target.filename().string()));
       QMetaObject::invokeMethod(box, "accept");
     });
-    Find<QMenu>(kWindow, test.item == kSaveCoverItem ? kCoverMenu : kFaceMenu)
-        ->actions()[0]
-        ->trigger();
+    ChooseItem(test.item);
     EXPECT_EQ(proposed, test.proposed);
     if (test.accept) {
       EXPECT_EQ(ReadFile(target), GetControlBytes({kWindow, test.pictureBox}, property::kContent));
@@ -104,6 +112,64 @@ TEST_F(SavePicture, WritesExactlyThePictureBytesOrNothingOnCancel) {
       EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
     }
   }
+}
+
+// After a lookup whose page and pictures could not be had, the boxes hold no picture while their
+// save items are on. Replacing a file with nothing would lose the picture it held.
+TEST_F(SavePicture, WithoutAPictureTheChosenFileStaysAsItWas) {
+  service_.SetFault(ServiceHost::Web, "/video/", ServiceFault::NotFound);
+  service_.Route(ServiceHost::Image, "/bfs/face/", [](const testing_support::ReceivedRequest&) {
+    return testing_support::MakeResponse(404, "Not Found", {}, "");
+  });
+  SetControlProperty({kWindow, kInput}, property::kText, "BV1unknown");
+  SetControlProperty({kWindow, kDownloadButton}, property::kContent, Text());
+  QTest::mouseClick(Find<QAbstractButton>(kWindow, kFetchButton), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([] {
+    return GetControlText({kWindow, kDownloadButton}, property::kContent) == "下载选中视频"_gbk;
+  })) << "the lookup did not end";
+  const struct {
+    const char* what;
+    const char* item;
+    const char* pictureBox;
+    const char* file;
+  } cases[] = {
+      {"cover", kSaveCoverItem, kCover, "cover.jpg"},
+      {"face", kSaveFaceItem, kFace, "face.jpg"},
+  };
+  const std::filesystem::path folder = sandbox_->root() / "pictures";
+  std::filesystem::create_directories(folder);
+  const Bytes good{0xFF, 0xD8, 0xFF, 'g', 'o', 'o', 'd'};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    ASSERT_TRUE(GetControlBytes({kWindow, test.pictureBox}, property::kContent).empty());
+    ASSERT_FALSE(AsBool(GetControlProperty({kWindow, test.item}, property::kMenuItemDisabled)));
+    const std::filesystem::path target = folder / test.file;
+    {
+      std::ofstream file(target, std::ios::binary);
+      file.write(reinterpret_cast<const char*>(good.data()),
+                 static_cast<std::streamsize>(good.size()));
+    }
+    bool replaceAsked = false;
+    AnswerNextModal([&](QWidget* dialog) {
+      auto* box = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(box, nullptr);
+      box->setDirectory(QString::fromStdString(folder.string()));
+      box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(test.file);
+      // The dialog asks whether to replace the file; the user says yes.
+      AnswerNextModal([&](QWidget* question) {
+        auto* message = qobject_cast<QMessageBox*>(question);
+        ASSERT_NE(message, nullptr);
+        replaceAsked = true;
+        message->button(QMessageBox::Yes)->click();
+      });
+      QMetaObject::invokeMethod(box, "accept");
+    });
+    ChooseItem(test.item);
+    EXPECT_TRUE(replaceAsked);
+    EXPECT_EQ(ReadFile(target), good);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2)
+      << "only the two files are in the folder";
 }
 
 } // namespace
