@@ -3,13 +3,16 @@
 #include "app_window_test.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
+#include "platform/kernel/gbk_utf8.h"
 #include "support/modal_answer.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
@@ -49,6 +52,12 @@ protected:
 
 void ChooseItem(const char* item) {
   Find<QMenu>(kWindow, item == kSaveCoverItem ? kCoverMenu : kFaceMenu)->actions()[0]->trigger();
+}
+
+Text Repeated(const char* utf8, int count) {
+  Text text;
+  for (int i = 0; i < count; ++i) text += Utf8ToGbk(utf8);
+  return text;
 }
 
 struct SaveCase {
@@ -111,6 +120,51 @@ TEST_F(SavePicture, WritesExactlyThePictureBytesOrNothingOnCancel) {
       EXPECT_FALSE(std::filesystem::exists(target));
       EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
     }
+  }
+}
+
+// A name takes at most 255 bytes on disk, a Chinese character three of them; the dialog refuses
+// a longer name by greying its button.
+TEST_F(SavePicture, ProposesNamesThatFitAndTheDialogTakesThem) {
+  const SaveCase cases[] = {
+      {"cover of a title of 352 characters", kSaveCoverItem, AppText::VideoTitle,
+       Repeated("长", 352), kCover, QString(81, QChar(u'长')) + QStringLiteral("封面.jpg"), true},
+      {"face of a name of 100 characters", kSaveFaceItem, AppText::UploaderName,
+       Repeated("名", 100), kFace, QString(81, QChar(u'名')) + QStringLiteral("头像.jpg"), true},
+  };
+  SetControlProperty({kWindow, kCover}, property::kContent, Bytes{0xFF, 0xD8, 0xFF, 0x01});
+  SetControlProperty({kWindow, kFace}, property::kContent, Bytes{0x89, 'P', 'N', 'G'});
+  SetControlProperty({kWindow, kSaveCoverItem}, property::kMenuItemDisabled, false);
+  SetControlProperty({kWindow, kSaveFaceItem}, property::kMenuItemDisabled, false);
+  const std::filesystem::path folder = sandbox_->root() / "pictures";
+  std::filesystem::create_directories(folder);
+  for (const SaveCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    Globals().Set(test.nameField, test.name);
+    QString proposed;
+    bool saveEnabled = false;
+    AnswerNextModal([&](QWidget* dialog) {
+      auto* box = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(box, nullptr);
+      proposed = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+      saveEnabled = box->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                        ->button(QDialogButtonBox::Save)
+                        ->isEnabled();
+      // A dialog that will not take the name would wait for the user.
+      if (!saveEnabled) {
+        box->reject();
+        return;
+      }
+      box->setDirectory(QString::fromStdString(folder.string()));
+      box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(proposed);
+      QMetaObject::invokeMethod(box, "accept");
+    });
+    ChooseItem(test.item);
+    EXPECT_EQ(proposed, test.proposed);
+    EXPECT_LE(proposed.toUtf8().size(), 255);
+    EXPECT_TRUE(saveEnabled);
+    EXPECT_EQ(ReadFile(folder / proposed.toStdString()),
+              GetControlBytes({kWindow, test.pictureBox}, property::kContent));
   }
 }
 
