@@ -4,15 +4,25 @@
 #include "app/app_state.h"
 #include "app/cookie_help_window.h"
 #include "app/main_window.h"
+#include "app/typed_text.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
+#include "text/search.h"
 
 namespace {
 
 constexpr int kConfirm = 1;
 constexpr int kHowToCopy = 3;
+
+// The help window ends with copying the value of SESSDATA, so an entry without "=" is that value.
+// A pair or a whole cookie line is used as entered, and so is an entry of nothing but blanks.
+Text CookieOfEntry(const Text& entry) {
+  const Text value = WithoutBlanksAround(entry);
+  if (value.empty() || FindText(entry, "=") != -1) return entry;
+  return "SESSDATA=" + value;
+}
 
 } // namespace
 
@@ -28,7 +38,7 @@ void PromptCookieLogin() {
                                        .initialText = "SESSDATA=\"\""_gbk},
                                       &typed);
   if (pressed == kConfirm) {
-    Globals().Set(AppText::SessionCookie, typed);
+    Globals().Set(AppText::SessionCookie, CookieOfEntry(typed));
     StartThread(QueryAccountThread);
   } else if (pressed == kHowToCopy) {
     LoadWindow(cookie_help_window::Definition(), true);

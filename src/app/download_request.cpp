@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/safe_file_name.h"
 #include "app/settings.h"
+#include "engine/download_engine.h"
 #include "platform/fs/shell_open.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/list_view.h"
@@ -15,12 +16,18 @@
 #include "text/search.h"
 #include "text/value_text.h"
 
+#include <string_view>
+
 namespace {
 
 using namespace main_window;
 
-// The engine's record holds a file name of 259 units and its terminating zero.
-constexpr std::size_t kFileNameUnits = 259;
+// The download library writes beside the file a working file of the same name with this ending.
+// A proposed name leaves room for it, which also keeps the name within the 259 units of the
+// engine's record.
+constexpr std::string_view kWorkingFileEnding = ".part";
+// The engine's error for a file that cannot be made.
+constexpr int kCreateFileError = 1;
 constexpr int kPollMilliseconds = 80;
 // A task whose queries keep failing has left the engine; about two seconds of silence end it.
 constexpr int kMostFailedQueries = 25;
@@ -94,7 +101,8 @@ Text ProgressText(float percent, std::int64_t totalSize, std::int32_t speed) {
 
 Text ProposedFileName(const Text& title, const Text& qualityLabel, const Text& streamColumn) {
   const Text extension = FindText(streamColumn, "flv") > 0 ? ".flv" : ".mp4";
-  return SafeFileName(title + " " + qualityLabel, extension, kFileNameUnits);
+  return SafeFileName(title, " " + qualityLabel + extension,
+                      kLongestFileName - kWorkingFileEnding.size());
 }
 
 std::int32_t RunDownload(const Text& url, const Text& fileName) {
@@ -134,6 +142,12 @@ void DownloadButtonClicked() {
   const Text path = GetControlText(Control(kSaveDialog), property::kContent);
   const int separator = FindTextReverse(path, "\\");
   if (separator < 1 || separator == static_cast<int>(path.size())) return;
+  const Text fileName = path.substr(separator);
+  // A name typed in the dialog may be too long for the file system; no task could make its file.
+  if (!FileNameFits(fileName)) {
+    ShowStatus(FailureText(DownloadEngine::ErrorCodeName(kCreateFileError)));
+    return;
+  }
   Globals().Set(AppText::DownloadFolder, path.substr(0, separator));
-  RunDownload(url, path.substr(separator));
+  RunDownload(url, fileName);
 }

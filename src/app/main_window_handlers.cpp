@@ -25,13 +25,17 @@ using namespace main_window;
 
 ControlRef Control(const char* name) { return {kWindow, name}; }
 
-// Offers the picture's bytes, as the box holds them, for saving under the proposed name. A
-// cancelled dialog ends the save: nothing is written.
-void SavePicture(const Text& proposedName, const char* pictureBox) {
-  SetControlProperty(Control(kSaveDialog), property::kContent, SafeFileName(proposedName));
+// Offers the picture's bytes, as the box holds them, for saving under a name proposed from the
+// stem and the ending. A cancelled dialog ends the save, and a box without a picture (a lookup
+// whose fetch failed) has nothing to save: nothing is written, and a file chosen in the dialog
+// stays as it was.
+void SavePicture(const Text& stem, const Text& ending, const char* pictureBox) {
+  SetControlProperty(Control(kSaveDialog), property::kContent,
+                     SafeFileName(stem, ending, kLongestFileName));
   if (!OpenFileDialog(Control(kSaveDialog))) return;
-  WriteBytesToFile(GetControlText(Control(kSaveDialog), property::kContent),
-                   GetControlBytes(Control(pictureBox), property::kContent));
+  const Bytes picture = GetControlBytes(Control(pictureBox), property::kContent);
+  if (picture.empty()) return;
+  WriteBytesToFile(GetControlText(Control(kSaveDialog), property::kContent), picture);
 }
 
 } // namespace
@@ -89,11 +93,11 @@ void CopyUrlSelected() {
 }
 
 void SaveCoverSelected() {
-  SavePicture(Globals().Get(AppText::VideoTitle) + "封面.jpg"_gbk, kCover);
+  SavePicture(Globals().Get(AppText::VideoTitle), "封面.jpg"_gbk, kCover);
 }
 
 void SaveFaceSelected() {
-  SavePicture(Globals().Get(AppText::UploaderName) + "头像.jpg"_gbk, kFace);
+  SavePicture(Globals().Get(AppText::UploaderName), "头像.jpg"_gbk, kFace);
 }
 
 void CoverPictureLeftPressed() { PopupMenu(Control(kCoverMenu)); }

@@ -1,39 +1,42 @@
 #include "app/safe_file_name.h"
 
 #include "platform/kernel/gbk_tables.h"
+#include "platform/kernel/gbk_utf8.h"
 
 #include <cstdint>
 #include <string_view>
 
 namespace {
 
-// The bytes of the first `count` characters of the text, or all of it when it holds fewer.
-std::size_t BytesOfCharacters(std::string_view text, std::size_t count) {
-  std::size_t at = 0;
-  for (; count > 0 && at < text.size(); --count)
-    at += gbk::CharacterLength(reinterpret_cast<const std::uint8_t*>(text.data() + at),
-                               text.size() - at);
-  return at;
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+  return gbk::CharacterLength(reinterpret_cast<const std::uint8_t*>(text.data() + at),
+                              text.size() - at);
 }
 
-std::size_t CharacterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t at = 0; at < text.size(); ++count)
-    at += gbk::CharacterLength(reinterpret_cast<const std::uint8_t*>(text.data() + at),
-                               text.size() - at);
-  return count;
+std::size_t BytesOnDisk(std::string_view text) { return GbkToUtf8(text).size(); }
+
+// The bytes of the longest start of the text, ending at a character boundary, that takes at most
+// `maxBytes` bytes on disk.
+std::size_t FittingStart(std::string_view text, std::size_t maxBytes) {
+  std::size_t at = 0;
+  for (std::size_t onDisk = 0; at < text.size();) {
+    const std::size_t length = CharacterLength(text, at);
+    onDisk += BytesOnDisk(text.substr(at, length));
+    if (onDisk > maxBytes) break;
+    at += length;
+  }
+  return at;
 }
 
 } // namespace
 
 Text SafeFileName(const Text& name) {
   const std::string_view text(name.c_str());
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   Text safe;
   safe.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = gbk::CharacterLength(bytes + at, text.size() - at);
-    const std::uint8_t byte = bytes[at];
+    const std::size_t length = CharacterLength(text, at);
+    const auto byte = static_cast<std::uint8_t>(text[at]);
     if (length == 1 &&
         (byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\' || byte == ':' || byte == '?'))
       safe += '_';
@@ -43,10 +46,12 @@ Text SafeFileName(const Text& name) {
   return safe;
 }
 
-Text SafeFileName(const Text& stem, const Text& extension, std::size_t maxUnits) {
+Text SafeFileName(const Text& stem, const Text& ending, std::size_t maxBytes) {
   const Text safeStem = SafeFileName(stem);
-  const Text safeExtension = SafeFileName(extension);
-  const std::size_t extensionUnits = CharacterCount(safeExtension);
-  const std::size_t stemUnits = maxUnits > extensionUnits ? maxUnits - extensionUnits : 0;
-  return safeStem.substr(0, BytesOfCharacters(safeStem, stemUnits)) + safeExtension;
+  const Text safeEnding = SafeFileName(ending);
+  const std::size_t endingBytes = BytesOnDisk(safeEnding);
+  const std::size_t stemBytes = maxBytes > endingBytes ? maxBytes - endingBytes : 0;
+  return safeStem.substr(0, FittingStart(safeStem, stemBytes)) + safeEnding;
 }
+
+bool FileNameFits(const Text& name, std::size_t maxBytes) { return BytesOnDisk(name) <= maxBytes; }

@@ -4,14 +4,22 @@
 // stands for a character that GBK lacks and which file dialogs and shells read as a wildcard. GBK
 // is read character by character, so the second byte of a double-byte character is never taken
 // for a separator.
+//
+// They must also fit in a folder entry. The program's GBK names reach the file system as UTF-8
+// (the path mapping converts them), where a name takes at most kLongestFileName bytes; a Chinese
+// character takes two bytes in GBK but three on disk.
 
 #include "platform/kernel/text_types.h"
 
 #include <cstddef>
 
+inline constexpr std::size_t kLongestFileName = 255;
+
 [[nodiscard]] Text SafeFileName(const Text& name);
 
-// The safe name of `stem` + `extension`, with the stem cut at a character boundary so that the
-// whole holds at most `maxUnits` UTF-16 units (each GBK character is one); the extension is kept
-// whole.
-[[nodiscard]] Text SafeFileName(const Text& stem, const Text& extension, std::size_t maxUnits);
+// The safe name of `stem` + `ending`, with the stem cut at a character boundary so that the whole
+// takes at most `maxBytes` bytes on disk; the ending is kept whole.
+[[nodiscard]] Text SafeFileName(const Text& stem, const Text& ending, std::size_t maxBytes);
+
+// True when the name takes no more than `maxBytes` bytes on disk.
+[[nodiscard]] bool FileNameFits(const Text& name, std::size_t maxBytes = kLongestFileName);

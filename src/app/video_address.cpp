@@ -1,5 +1,6 @@
 #include "app/video_address.h"
 
+#include "app/typed_text.h"
 #include "text/characters.h"
 #include "text/comparison.h"
 #include "text/cutting.h"
@@ -17,7 +18,7 @@ Text WithoutTrailingSlashes(Text id) {
 } // namespace
 
 VideoAddress DeriveVideoAddress(const Text& typed, const Text& webHost) {
-  const Text input = TrimSpaces(typed);
+  const Text input = WithoutBlanksAround(typed);
   if (FindText(input, "bilibili") == -1)
     return {"https://" + webHost + "/video/" + input, WithoutTrailingSlashes(input)};
   const Text videoId =

@@ -70,6 +70,11 @@ TEST_F(CookieLogin, EachAnswerDoesItsPart) {
   } cases[] = {
       {"confirmed, empty", "", 1, "", true, "点我COOKIES方式登陆"_gbk},
       {"confirmed, a cookie", "SESSDATA=p%2C2", 1, "SESSDATA=p%2C2", true, "非会员"_gbk},
+      // The help window tells the user to copy the value alone.
+      {"confirmed, the value", "p%2C2", 1, "SESSDATA=p%2C2", true, "非会员"_gbk},
+      {"confirmed, the value between blanks", " p%2C2\t", 1, "SESSDATA=p%2C2", true, "非会员"_gbk},
+      {"confirmed, a cookie line", "buvid3=b1; SESSDATA=p%2C2; bili_jct=j1", 1,
+       "buvid3=b1; SESSDATA=p%2C2; bili_jct=j1", true, "非会员"_gbk},
       {"cancelled", "SESSDATA=other", 2, "SESSDATA=before", false, ""},
       {"closed", "SESSDATA=other", 0, "SESSDATA=before", false, ""},
   };

@@ -43,6 +43,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -105,26 +106,25 @@ TEST(ProposedFileName, TitlesWithCharactersGbkLacksOrAccentsGiveSafeNames) {
   }
 }
 
-TEST(ProposedFileName, IsCutToTheRecordsLimitKeepingTheExtension) {
+TEST(ProposedFileName, IsCutSoThatItAndItsWorkingFileFitKeepingLabelAndExtension) {
+  // A name takes at most 255 bytes on disk, and the working file adds ".part" to it.
   const struct {
     Text title;
     Text kept; // of the title
   } cases[] = {
-      // 259 units in all, of which ".flv" takes 4.
-      {Text(300, 'a'), Text(255, 'a')},
-      {Text(249, 'b'), Text(249, 'b') + " 1080P"},
-      {Text(250, 'c'), Text(250, 'c') + " 1080"},
+      {Text(300, 'a'), Text(240, 'a')},
+      {Text(240, 'b'), Text(240, 'b')},
+      {Text(241, 'c'), Text(240, 'c')},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.title.size());
-    EXPECT_EQ(ProposedFileName(test.title, "1080P", "flv"), test.kept + ".flv");
+    EXPECT_EQ(ProposedFileName(test.title, "1080P", "flv"), test.kept + " 1080P.flv");
   }
-  // Double-byte characters count one unit each and are never cut in half.
+  // A Chinese character takes three bytes on disk and is never cut in half.
   Text wide;
-  for (int i = 0; i < 300; ++i) wide += "视"_gbk;
-  EXPECT_EQ(ProposedFileName(wide, "1080P", "mp4"), wide.substr(0, 2 * 255) + ".mp4");
-  const Text label(300, 'q');
-  EXPECT_EQ(ProposedFileName("t", label, "mp4"), "t " + Text(253, 'q') + ".mp4");
+  for (int i = 0; i < 80; ++i) wide += "视"_gbk;
+  EXPECT_EQ(ProposedFileName(wide, "1080P", "mp4"), wide + " 1080P.mp4");
+  EXPECT_EQ(ProposedFileName(wide, "1080P60", "mp4"), wide.substr(0, 2 * 79) + " 1080P60.mp4");
 }
 
 TEST(ProgressText, ShowsTruncatedPercentAndWholeMegabytes) {
@@ -347,6 +347,61 @@ TEST_F(DownloadRequest, SavesTheSelectedPartByteForByteWhereTheDialogSays) {
   }
   EXPECT_TRUE(app_test::FindWindow(kWindow)->grab().save(
       QString::fromStdString((shots / "main_window_after_download.png").string()), "PNG"));
+}
+
+// 80 Chinese characters take 240 bytes on disk: behind them " 1080P60.mp4" would make a name of
+// 252 bytes, and its working file one of 257, more than a folder entry holds.
+TEST_F(DownloadRequest, ALongTitleIsProposedCutToFitAndATypedNameThatCannotFitFails) {
+  const QString title(80, QChar(u'长'));
+  const QString typedName = QString(100, QChar(u'长')) + QStringLiteral(".mp4");
+  const struct {
+    const char* what;
+    int row;
+    QString chosenName; // empty: the proposed one
+    bool completes;
+    Text status;
+  } cases[] = {
+      {"the proposed name", 0, "", true, "下载完成，进度：100%"_gbk},
+      {"a typed name of 304 bytes", 1, typedName, false, "下载失败：创建文件失败"_gbk},
+  };
+  video_ = ExampleVideo("BV1longtitle", 2);
+  for (auto& part : video_.parts) part.title = title.toStdString();
+  service_.AddVideo(video_);
+  service_.SetPlayAnswerRule({.quality = 116});
+  LookUp();
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    service_.Reset();
+    service_.AddVideo(video_);
+    service_.SetPlayAnswerRule({.quality = 116});
+    SelectRow(test.row);
+    bool completionShown = false;
+    AnswerSaveDialog(true, test.chosenName, [&] {
+      if (!test.completes) return;
+      AnswerNextModal([&](QWidget* dialog) {
+        completionShown = true;
+        dialog->findChild<QCheckBox*>()->setChecked(false);
+        dialog->close();
+      });
+    });
+    PressDownload();
+    EXPECT_EQ(proposed_, title.left(79) + QStringLiteral(" 1080P60.mp4"));
+    EXPECT_LE(proposed_.toUtf8().size() + std::strlen(".part"), 255);
+    EXPECT_EQ(StatusLine(), test.status);
+    EXPECT_EQ(completionShown, test.completes);
+    EXPECT_TRUE(ButtonsEnabled());
+    if (test.completes) {
+      EXPECT_TRUE(ReadFile(folder_ / proposed_.toStdString()) ==
+                  ServiceDouble::StreamBytes(video_.parts[0].cid, 116, video_.streamSize))
+          << "the file is not the stream";
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1)
+          << "only the downloaded file is in the folder";
+    } else {
+      EXPECT_TRUE(StreamRequests().empty());
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1)
+          << "the typed name made no file";
+    }
+  }
 }
 
 TEST_F(DownloadRequest, ACancelledDialogEndsTheDownloadWithNothingMade) {

@@ -29,21 +29,44 @@ TEST(SafeFileName, KeepsTextAndReplacesWhatWouldMakeAPath) {
   for (const auto& test : cases) EXPECT_EQ(SafeFileName(test.name), test.safe) << test.name;
 }
 
-TEST(SafeFileName, CutsTheStemToTheLimitAndKeepsTheExtension) {
+TEST(SafeFileName, CutsTheStemToTheBytesOnDiskAndKeepsTheEnding) {
   const struct {
     Text stem;
-    Text extension;
+    Text ending;
     std::size_t limit;
     Text name;
   } cases[] = {
       {"abcdef", ".mp4", 8, "abcd.mp4"},
       {"abcd", ".mp4", 8, "abcd.mp4"},
-      {"视频标题"_gbk, ".mp4", 6, "视频.mp4"_gbk}, // one unit per GBK character
+      // A Chinese character takes three bytes on disk and is never cut in half.
+      {"视频标题"_gbk, ".mp4", 10, "视频.mp4"_gbk},
+      {"视频标题"_gbk, ".mp4", 12, "视频.mp4"_gbk},
+      {"视频标题"_gbk, ".mp4", 13, "视频标.mp4"_gbk},
+      {"标题"_gbk, "封面.jpg"_gbk, 16, "标题封面.jpg"_gbk},
+      {"标题"_gbk, "封面.jpg"_gbk, 15, "标封面.jpg"_gbk},
+      {"éé"_gbk, ".jpg", 7, "é.jpg"_gbk}, // two bytes on disk, as in GBK
+      {"\x80\x80", "", 5, "\x80"},        // the euro sign: one byte in GBK, three on disk
+      {"a\x81", "", 3, "a"},              // a lone lead byte stands for U+FFFD, three bytes
       {"a/b", ".mp4", 100, "a_b.mp4"},
-      {"abc", ".flv", 3, ".flv"}, // the extension stays whole even beyond the limit
+      {"abc", ".flv", 3, ".flv"}, // the ending stays whole even beyond the limit
   };
   for (const auto& test : cases)
-    EXPECT_EQ(SafeFileName(test.stem, test.extension, test.limit), test.name) << test.stem;
+    EXPECT_EQ(SafeFileName(test.stem, test.ending, test.limit), test.name)
+        << test.stem << " / " << test.limit;
+}
+
+TEST(FileNameFits, CountsTheBytesOnDisk) {
+  Text chinese85;
+  for (int i = 0; i < 85; ++i) chinese85 += "长"_gbk;
+  const struct {
+    Text name;
+    bool fits;
+  } cases[] = {
+      {Text(255, 'a'), true},   {Text(256, 'a'), false},
+      {chinese85, true}, // 170 bytes in GBK, 255 on disk
+      {chinese85 + "a", false}, {"", true},
+  };
+  for (const auto& test : cases) EXPECT_EQ(FileNameFits(test.name), test.fits) << test.name;
 }
 
 } // namespace

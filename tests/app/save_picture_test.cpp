@@ -3,11 +3,17 @@
 #include "app_window_test.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
+#include "platform/kernel/gbk_utf8.h"
 #include "support/modal_answer.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +24,9 @@ namespace {
 using namespace main_window;
 using app_test::Find;
 using testing_support::AnswerNextModal;
+using testing_support::ServiceFault;
+using testing_support::ServiceHost;
+using testing_support::WaitUntil;
 
 Bytes ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -40,6 +49,16 @@ protected:
 
   std::filesystem::path previousFolder_;
 };
+
+void ChooseItem(const char* item) {
+  Find<QMenu>(kWindow, item == kSaveCoverItem ? kCoverMenu : kFaceMenu)->actions()[0]->trigger();
+}
+
+Text Repeated(const char* utf8, int count) {
+  Text text;
+  for (int i = 0; i < count; ++i) text += Utf8ToGbk(utf8);
+  return text;
+}
 
 struct SaveCase {
   const char* what;
@@ -93,9 +112,7 @@ TEST_F(SavePicture, WritesExactlyThePictureBytesOrNothingOnCancel) {
           ->setText(QString::fromStdString(target.filename().string()));
       QMetaObject::invokeMethod(box, "accept");
     });
-    Find<QMenu>(kWindow, test.item == kSaveCoverItem ? kCoverMenu : kFaceMenu)
-        ->actions()[0]
-        ->trigger();
+    ChooseItem(test.item);
     EXPECT_EQ(proposed, test.proposed);
     if (test.accept) {
       EXPECT_EQ(ReadFile(target), GetControlBytes({kWindow, test.pictureBox}, property::kContent));
@@ -104,6 +121,109 @@ TEST_F(SavePicture, WritesExactlyThePictureBytesOrNothingOnCancel) {
       EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
     }
   }
+}
+
+// A name takes at most 255 bytes on disk, a Chinese character three of them; the dialog refuses
+// a longer name by greying its button.
+TEST_F(SavePicture, ProposesNamesThatFitAndTheDialogTakesThem) {
+  const SaveCase cases[] = {
+      {"cover of a title of 352 characters", kSaveCoverItem, AppText::VideoTitle,
+       Repeated("长", 352), kCover, QString(81, QChar(u'长')) + QStringLiteral("封面.jpg"), true},
+      {"face of a name of 100 characters", kSaveFaceItem, AppText::UploaderName,
+       Repeated("名", 100), kFace, QString(81, QChar(u'名')) + QStringLiteral("头像.jpg"), true},
+  };
+  SetControlProperty({kWindow, kCover}, property::kContent, Bytes{0xFF, 0xD8, 0xFF, 0x01});
+  SetControlProperty({kWindow, kFace}, property::kContent, Bytes{0x89, 'P', 'N', 'G'});
+  SetControlProperty({kWindow, kSaveCoverItem}, property::kMenuItemDisabled, false);
+  SetControlProperty({kWindow, kSaveFaceItem}, property::kMenuItemDisabled, false);
+  const std::filesystem::path folder = sandbox_->root() / "pictures";
+  std::filesystem::create_directories(folder);
+  for (const SaveCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    Globals().Set(test.nameField, test.name);
+    QString proposed;
+    bool saveEnabled = false;
+    AnswerNextModal([&](QWidget* dialog) {
+      auto* box = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(box, nullptr);
+      proposed = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+      saveEnabled = box->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                        ->button(QDialogButtonBox::Save)
+                        ->isEnabled();
+      // A dialog that will not take the name would wait for the user.
+      if (!saveEnabled) {
+        box->reject();
+        return;
+      }
+      box->setDirectory(QString::fromStdString(folder.string()));
+      box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(proposed);
+      QMetaObject::invokeMethod(box, "accept");
+    });
+    ChooseItem(test.item);
+    EXPECT_EQ(proposed, test.proposed);
+    EXPECT_LE(proposed.toUtf8().size(), 255);
+    EXPECT_TRUE(saveEnabled);
+    EXPECT_EQ(ReadFile(folder / proposed.toStdString()),
+              GetControlBytes({kWindow, test.pictureBox}, property::kContent));
+  }
+}
+
+// After a lookup whose page and pictures could not be had, the boxes hold no picture while their
+// save items are on. Replacing a file with nothing would lose the picture it held.
+TEST_F(SavePicture, WithoutAPictureTheChosenFileStaysAsItWas) {
+  service_.SetFault(ServiceHost::Web, "/video/", ServiceFault::NotFound);
+  service_.Route(ServiceHost::Image, "/bfs/face/", [](const testing_support::ReceivedRequest&) {
+    return testing_support::MakeResponse(404, "Not Found", {}, "");
+  });
+  SetControlProperty({kWindow, kInput}, property::kText, "BV1unknown");
+  SetControlProperty({kWindow, kDownloadButton}, property::kContent, Text());
+  QTest::mouseClick(Find<QAbstractButton>(kWindow, kFetchButton), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([] {
+    return GetControlText({kWindow, kDownloadButton}, property::kContent) == "下载选中视频"_gbk;
+  })) << "the lookup did not end";
+  const struct {
+    const char* what;
+    const char* item;
+    const char* pictureBox;
+    const char* file;
+  } cases[] = {
+      {"cover", kSaveCoverItem, kCover, "cover.jpg"},
+      {"face", kSaveFaceItem, kFace, "face.jpg"},
+  };
+  const std::filesystem::path folder = sandbox_->root() / "pictures";
+  std::filesystem::create_directories(folder);
+  const Bytes good{0xFF, 0xD8, 0xFF, 'g', 'o', 'o', 'd'};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    ASSERT_TRUE(GetControlBytes({kWindow, test.pictureBox}, property::kContent).empty());
+    ASSERT_FALSE(AsBool(GetControlProperty({kWindow, test.item}, property::kMenuItemDisabled)));
+    const std::filesystem::path target = folder / test.file;
+    {
+      std::ofstream file(target, std::ios::binary);
+      file.write(reinterpret_cast<const char*>(good.data()),
+                 static_cast<std::streamsize>(good.size()));
+    }
+    bool replaceAsked = false;
+    AnswerNextModal([&](QWidget* dialog) {
+      auto* box = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(box, nullptr);
+      box->setDirectory(QString::fromStdString(folder.string()));
+      box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(test.file);
+      // The dialog asks whether to replace the file; the user says yes.
+      AnswerNextModal([&](QWidget* question) {
+        auto* message = qobject_cast<QMessageBox*>(question);
+        ASSERT_NE(message, nullptr);
+        replaceAsked = true;
+        message->button(QMessageBox::Yes)->click();
+      });
+      QMetaObject::invokeMethod(box, "accept");
+    });
+    ChooseItem(test.item);
+    EXPECT_TRUE(replaceAsked);
+    EXPECT_EQ(ReadFile(target), good);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2)
+      << "only the two files are in the folder";
 }
 
 } // namespace

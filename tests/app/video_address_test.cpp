@@ -26,6 +26,15 @@ TEST(DeriveVideoAddress, ReadsIdsAndLinksOverHttps) {
       {" BV1hD4y1X7Rm  ", "https://www.bilibili.com/video/BV1hD4y1X7Rm", "BV1hD4y1X7Rm"},
       {"  https://www.bilibili.com/video/BV1hD4y1X7Rm?p=2 ",
        "https://www.bilibili.com/video/BV1hD4y1X7Rm?p=2", "BV1hD4y1X7Rm"},
+      // Tabs and line endings, as a copied line brings them.
+      {"BV1hD4y1X7Rm\n", "https://www.bilibili.com/video/BV1hD4y1X7Rm", "BV1hD4y1X7Rm"},
+      {"\tBV1hD4y1X7Rm\r\n", "https://www.bilibili.com/video/BV1hD4y1X7Rm", "BV1hD4y1X7Rm"},
+      {" \t\xA1\xA1"
+       "BV1hD4y1X7Rm \n\xA1\xA1\t",
+       "https://www.bilibili.com/video/BV1hD4y1X7Rm", "BV1hD4y1X7Rm"},
+      {"https://www.bilibili.com/video/BV1hD4y1X7Rm/\r\n",
+       "https://www.bilibili.com/video/BV1hD4y1X7Rm/", "BV1hD4y1X7Rm"},
+      {"\r\n\t", "https://www.bilibili.com/video/", ""},
       {"http://www.bilibili.com/video/BV1hD4y1X7Rm", "https://www.bilibili.com/video/BV1hD4y1X7Rm",
        "BV1hD4y1X7Rm"},
       {"HTTP://www.bilibili.com/video/BV1hD4y1X7Rm", "https://www.bilibili.com/video/BV1hD4y1X7Rm",

@@ -13,6 +13,8 @@
 #include "support/service_double.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPixmap>
@@ -260,6 +262,42 @@ TEST_F(VideoLookup, DerivesThePageAndTheVideoIdFromWhatWasTyped) {
     const auto api = LookupRequests(ServiceHost::Api);
     ASSERT_FALSE(api.empty());
     EXPECT_EQ(api[0].target, "/x/web-interface/view?bvid=" + test.videoId);
+  }
+}
+
+// A link or id copied out of a page or a chat comes with the tab or line ending around it.
+TEST_F(VideoLookup, APastedIdOrLinkLeavesTheTabsAndLineEndingsAroundIt) {
+  const std::string web = service_.HostAndPort(ServiceHost::Web);
+  const struct {
+    std::string pasted;
+    std::string pageTarget;
+  } cases[] = {
+      {"BV1hD4y1X7Rm\n", "/video/BV1hD4y1X7Rm"},
+      {"\tBV1hD4y1X7Rm\r\n", "/video/BV1hD4y1X7Rm"},
+      {"https://" + web + "/video/BV1hD4y1X7Rm/?spm_id_from=bilibili\r\n",
+       "/video/BV1hD4y1X7Rm/?spm_id_from=bilibili"},
+  };
+  auto* input = Find<QLineEdit>(kWindow, kInput);
+  ASSERT_NE(input, nullptr);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.pasted);
+    service_.Reset();
+    service_.AddVideo(ExampleVideo(kDefaultId, 1));
+    QApplication::clipboard()->setText(QString::fromStdString(test.pasted));
+    input->setFocus();
+    input->selectAll();
+    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(input->text(), QString::fromStdString(test.pasted))
+        << "the box took the text otherwise";
+    StartWithButton();
+    ASSERT_TRUE(WaitUntil([this] { return Finished(); })) << "the lookup did not end";
+    const auto pages = LookupRequests(ServiceHost::Web);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].target, test.pageTarget);
+    const auto plays = PlayRequests();
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(QueryValue(plays[0].target, "bvid"), kDefaultId);
+    EXPECT_EQ(Cell(0, 4), StreamUrl(ExampleVideo(kDefaultId, 1).parts[0].cid, 80));
   }
 }
 
