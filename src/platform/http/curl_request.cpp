@@ -65,6 +65,10 @@ CurlRequest::CurlRequest(const HttpExchangeRequest& request) {
   curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  // An exchange abandoned while its host name is being looked up leaves the lookup's thread to
+  // end by itself instead of waiting for it: the worker, and the program's end that waits for
+  // workers, would otherwise wait as long as the name server keeps quiet.
+  curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(handle, CURLOPT_SHARE, SharedSessionsAndNames());
   // libcurl keeps a connection whatever the request's own header lines say; one that told the
   // server to close it is not used again.

@@ -2,6 +2,7 @@
 // A libcurl easy handle set up to make one request, with the header lists it points to. libcurl
 // reads the request body in place, so the request must outlive the handle. Where the response goes
 // is left to the owner (the header and write callbacks), and so is the stall limit.
+// Taking the handle apart never waits for a host name lookup that is still under way.
 //
 // Certificates and host names are verified on every https connection, against the bundle that
 // CURL_CA_BUNDLE names when it is set, else the system's; a kept connection or TLS session serves
