@@ -57,7 +57,7 @@ void QualityChanged() {
   const int item = GetControlInt(Control(kQuality), property::kText);
   // A lookup that still runs is superseded before the code changes, so that it cannot put the
   // quality of its own answers in place of the one just picked.
-  Globals().SupersedeLookups();
+  Globals().Supersede(RunKind::Lookup);
   if (item >= 1 && item <= static_cast<int>(std::size(kCodes)))
     Globals().Set(AppText::QualityCode, kCodes[item - 1]);
   StartThread(FetchVideoThread);

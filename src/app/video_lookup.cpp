@@ -6,6 +6,7 @@
 #include "app/service_user_agent.h"
 #include "app/session_cookie.h"
 #include "app/settings.h"
+#include "app/superseding_run.h"
 #include "app/video_address.h"
 #include "app/video_page.h"
 #include "platform/gui/list_view.h"
@@ -18,44 +19,11 @@
 #include "web/winhttp_object_fetch.h"
 #include "web/wininet_fetch.h"
 
-#include <functional>
-#include <mutex>
-
 namespace {
 
 using namespace main_window;
 
 ControlRef Control(const char* name) { return {kWindow, name}; }
-
-// One run of a lookup and its turn. Every write to the window or the program's state goes
-// through it and happens only while the run is the current lookup. The writes of all runs are
-// serialised, so a newer run that empties the list has no older write land behind it; the lock
-// is taken by workers only, never by the window's thread, which carries out their control calls.
-class LookupRun {
-public:
-  LookupRun() : turn_(Globals().SupersedeLookups()) {}
-
-  bool Current() const { return Globals().IsCurrentLookup(turn_); }
-
-  // Runs the writes unless a newer lookup has begun; false when it has.
-  bool Write(const std::function<void()>& writes) const {
-    static std::mutex serialised;
-    std::lock_guard lock(serialised);
-    if (!Current()) return false;
-    writes();
-    return true;
-  }
-
-  bool SetState(AppText field, Text value) const {
-    return Globals().SetForLookup(turn_, field, std::move(value));
-  }
-  bool ReplaceState(AppText field, const Text& expected, Text value) const {
-    return Globals().ReplaceForLookup(turn_, field, expected, std::move(value));
-  }
-
-private:
-  std::uint64_t turn_;
-};
 
 // Parses an API answer (UTF-8) into the document; a failed request leaves it null.
 void ParseAnswer(JsonDocument& document, const Bytes& answer) {
@@ -70,7 +38,7 @@ Text PlayAddressUrl(const Text& cid, const Text& videoId) {
 }
 
 // Shows what the page says about the video and its uploader; false once superseded.
-bool ShowPage(const LookupRun& run, const Text& page) {
+bool ShowPage(const SupersedingRun& run, const Text& page) {
   const VideoPageFacts facts = CutVideoPage(page);
   if (!run.Current()) return false;
   const Bytes cover = FetchPicture(facts.coverAddress);
@@ -96,7 +64,7 @@ bool ShowPage(const LookupRun& run, const Text& page) {
 // Asks for the part's stream at the current quality and fills its row; false once superseded.
 // The session cookie goes with the request, and the answer's cookies are merged into it, unless
 // a login has set another cookie meanwhile. An answer without a quality keeps the code asked for.
-bool FillStream(const LookupRun& run, JsonDocument& document, int row, const Text& videoId,
+bool FillStream(const SupersedingRun& run, JsonDocument& document, int row, const Text& videoId,
                 bool keepSessdataOnly) {
   Text cid;
   if (!run.Write([&] { cid = ListGetCell(Control(kParts), row, 2); })) return false;
@@ -118,7 +86,7 @@ bool FillStream(const LookupRun& run, JsonDocument& document, int row, const Tex
 }
 
 // Lists the parts of the view answer and then fills in their streams; false once superseded.
-bool ShowParts(const LookupRun& run, JsonDocument& document, const Text& videoId) {
+bool ShowParts(const SupersedingRun& run, JsonDocument& document, const Text& videoId) {
   const int count = document.GetCount("data.pages");
   if (count <= 1) {
     const bool listed = run.Write([&] {
@@ -149,7 +117,7 @@ bool ShowParts(const LookupRun& run, JsonDocument& document, const Text& videoId
 void FetchVideoThread(std::intptr_t) { FetchVideo(); }
 
 void FetchVideo() {
-  const LookupRun run;
+  const SupersedingRun run(RunKind::Lookup);
   JsonDocument document;
   const bool started = run.Write([] {
     SetControlProperty(Control(kFetchButton), property::kDisabled, true);
