@@ -9,6 +9,7 @@
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "platform/kernel/gbk_utf8.h"
+#include "support/answer_gate.h"
 #include "support/modal_answer.h"
 #include "support/service_double.h"
 
@@ -20,12 +21,10 @@
 #include <QTest>
 
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,32 +49,7 @@ ControlRef Control(const char* name) { return {kWindow, name}; }
 
 Bytes AsBytes(const std::string& bytes) { return Bytes(bytes.begin(), bytes.end()); }
 
-// Holds an answer back until the test lets it go, and tells the test when the request has come.
-// Shared with the double's handler, which may outlive the test's scope.
-class Gate {
-public:
-  ~Gate() { Open(); }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    opened_ = true;
-    changed_.notify_all();
-  }
-  void Pass() {
-    std::unique_lock lock(mutex_);
-    arrived_ = true;
-    changed_.wait_for(lock, std::chrono::seconds(10), [this] { return opened_; });
-  }
-  bool Arrived() {
-    std::lock_guard lock(mutex_);
-    return arrived_;
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool arrived_ = false;
-  bool opened_ = false;
-};
+using Gate = testing_support::AnswerGate;
 
 class VideoLookup : public app_test::MainWindowTest {
 protected:
