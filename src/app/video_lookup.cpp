@@ -32,9 +32,9 @@ void ParseAnswer(JsonDocument& document, const Bytes& answer) {
 
 Bytes FetchPicture(const Text& address) { return WinInetFetch(HttpsAddress(address)); }
 
-Text PlayAddressUrl(const Text& cid, const Text& videoId) {
+Text PlayAddressUrl(const Text& cid, const Text& videoId, const Text& quality) {
   return "https://" + ProgramSettings().apiHost + "/x/player/playurl?cid=" + cid +
-         "&bvid=" + videoId + "&qn=" + Globals().Get(AppText::QualityCode);
+         "&bvid=" + videoId + "&qn=" + quality;
 }
 
 // Shows what the page says about the video and its uploader; false once superseded.
@@ -63,22 +63,25 @@ bool ShowPage(const SupersedingRun& run, const Text& page) {
 
 // Asks for the part's stream at the current quality and fills its row; false once superseded.
 // The session cookie goes with the request, and the answer's cookies are merged into it, unless
-// a login has set another cookie meanwhile. An answer without a quality keeps the code asked for.
+// a login has set another cookie meanwhile. An answer without a quality keeps the code asked for;
+// the label is always the one of the code kept.
 bool FillStream(const SupersedingRun& run, JsonDocument& document, int row, const Text& videoId,
                 bool keepSessdataOnly) {
   Text cid;
   if (!run.Write([&] { cid = ListGetCell(Control(kParts), row, 2); })) return false;
-  const Text url = PlayAddressUrl(cid, videoId);
+  const Text asked = Globals().Get(AppText::QualityCode);
+  const Text url = PlayAddressUrl(cid, videoId, asked);
   if (!run.SetState(AppText::RequestUrl, url)) return false;
   const Text sent = Globals().Get(AppText::SessionCookie);
   CookieText cookie = sent;
   ParseAnswer(document, WinHttpObjectFetch(url, 0, {}, &cookie, nullptr, kServiceUserAgent));
   if (keepSessdataOnly) cookie = SessdataPairOnly(cookie);
-  const Text quality = document.GetText("data.quality");
+  const Text granted = document.GetText("data.quality");
+  const Text quality = granted.empty() ? asked : granted;
   return run.Write([&] {
     run.ReplaceState(AppText::SessionCookie, sent, cookie);
-    if (!quality.empty()) run.SetState(AppText::QualityCode, quality);
-    if (const auto label = QualityLabelFor(quality)) run.SetState(AppText::QualityLabel, *label);
+    run.SetState(AppText::QualityCode, quality);
+    run.SetState(AppText::QualityLabel, QualityLabelFor(quality));
     ListSetCell(Control(kParts), row, 4, document.GetText("data.durl[0].url"));
     ListSetCell(Control(kParts), row, 3,
                 Globals().Get(AppText::QualityLabel) + " " + document.GetText("data.format"));
