@@ -10,6 +10,7 @@
 #include "app/video_address.h"
 #include "app/video_page.h"
 #include "platform/gui/list_view.h"
+#include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "platform/wininet/http_reader.h"
@@ -18,6 +19,8 @@
 #include "text/value_text.h"
 #include "web/winhttp_object_fetch.h"
 #include "web/wininet_fetch.h"
+
+#include <iterator>
 
 namespace {
 
@@ -153,4 +156,14 @@ void FetchVideo() {
     SetControlProperty(Control(kDownloadButton), property::kDisabled, false);
     SetControlProperty(Control(kDownloadButton), property::kContent, "下载选中视频"_gbk);
   });
+}
+
+void StartLookupAtPickedQuality() {
+  // The codes of the selector's items, in their order: three for everyone, three for members.
+  static const char* const kCodes[] = {"80", "74", "64", "112", "116", "120"};
+  const int item = GetControlInt(Control(kQuality), property::kText);
+  Globals().Supersede(RunKind::Lookup);
+  if (item >= 1 && item <= static_cast<int>(std::size(kCodes)))
+    Globals().Set(AppText::QualityCode, kCodes[item - 1]);
+  StartThread(FetchVideoThread);
 }
