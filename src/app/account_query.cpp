@@ -7,7 +7,6 @@
 #include "app/video_lookup.h"
 #include "platform/gui/colour.h"
 #include "platform/gui/combobox_ex.h"
-#include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "platform/kernel/thread_stop.h"
@@ -47,7 +46,8 @@ void OfferMemberQualities() {
 }
 
 // Shows the answer in the account box and fits the quality selector to the membership. An
-// accepted cookie looks the video in the input box up again, now with its qualities.
+// accepted cookie looks the video in the input box up again, at the quality the selector shows:
+// the quality that earlier answers granted may have been a guest's.
 void ShowAccount(JsonDocument& document, const Bytes& face) {
   SetControlProperty(Control(kAccountFace), property::kContent, face);
   SetControlProperty(Control(kAccountName), property::kText, document.GetText("data.name"));
@@ -63,7 +63,7 @@ void ShowAccount(JsonDocument& document, const Bytes& face) {
     ShowMembership("大会员"_gbk, kRed);
     OfferMemberQualities();
   }
-  StartThread(FetchVideoThread);
+  StartLookupAtPickedQuality();
 }
 
 } // namespace

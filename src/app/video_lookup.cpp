@@ -20,6 +20,7 @@
 #include "web/winhttp_object_fetch.h"
 #include "web/wininet_fetch.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -161,7 +162,8 @@ void FetchVideo() {
 void StartLookupAtPickedQuality() {
   // The codes of the selector's items, in their order: three for everyone, three for members.
   static const char* const kCodes[] = {"80", "74", "64", "112", "116", "120"};
-  const int item = GetControlInt(Control(kQuality), property::kText);
+  // Until an item is picked the selector shows its start text, which is the first item's.
+  const int item = std::max(1, GetControlInt(Control(kQuality), property::kText));
   Globals().Supersede(RunKind::Lookup);
   if (item >= 1 && item <= static_cast<int>(std::size(kCodes)))
     Globals().Set(AppText::QualityCode, kCodes[item - 1]);

@@ -12,8 +12,8 @@ void FetchVideoThread(std::intptr_t parameter);
 // no further request and leaves the buttons to the newer one.
 void FetchVideo();
 
-// Sets the quality code to the one of the quality selector's picked item and starts a lookup with
-// it, as picking the item does; a selector without a picked item keeps the code as it is. A lookup
-// that still runs is superseded first, so that it cannot put the quality of its own answers in
-// place of the picked one. Runs on any thread.
+// Sets the quality code to the one of the item that the quality selector shows and starts a
+// lookup with it, as picking the item does; an item without a code keeps the code as it is. A
+// lookup that still runs is superseded first, so that it cannot put the quality of its own answers
+// in place of the shown one. Runs on any thread.
 void StartLookupAtPickedQuality();

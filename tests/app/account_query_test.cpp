@@ -1,6 +1,8 @@
-// The account query against the local double: what the account box shows and which qualities
-// are offered for a member, a non-member, a cookie that is not accepted and a failed request, at
-// the start and when a second query follows; and that only the newest query's answer is shown.
+// The account query against the local double: what the account box shows and
+// which qualities are offered for a member, a non-member, a cookie that is not
+// accepted and a failed request, at the start and when a second query follows;
+// that only the newest query's answer is shown; and the quality that the lookup
+// an accepted query starts asks for.
 
 #include "app/account_query.h"
 #include "app/app_state.h"
@@ -114,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                               std::nullopt, "", kBaseItems, false}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
-// A member's cookie at the start, then a query for another cookie, as a typed cookie or a QR
-// login starts it.
+// A member's cookie at the start, then a query for another cookie, as a typed
+// cookie or a QR login starts it.
 class AccountAfterAMember : public app_test::MainWindowTest {
 protected:
   void BeforeWindowOpens() override {
@@ -127,7 +129,8 @@ protected:
     app_test::MainWindowTest::SetUp();
     ASSERT_TRUE(WaitUntil([] { return QualityItems() == kMemberItems; }));
   }
-  // Runs the query for the cookie on a worker and waits for its end, serving its window calls.
+  // Runs the query for the cookie on a worker and waits for its end, serving
+  // its window calls.
   static void QueryFor(const Text& cookie) {
     Globals().Set(AppText::SessionCookie, cookie);
     std::atomic<bool> done = false;
@@ -167,9 +170,9 @@ TEST_F(AccountAfterAMember, ACookieNotAcceptedChangesNeitherColoursNorQualities)
   EXPECT_EQ(QualityItems(), kMemberItems);
 }
 
-// The start's account query answers late, after the user has logged in with a typed cookie: the
-// account box keeps the login's account, and the late answer neither changes the selector nor
-// starts a lookup.
+// The start's account query answers late, after the user has logged in with a
+// typed cookie: the account box keeps the login's account, and the late answer
+// neither changes the selector nor starts a lookup.
 struct LateAnswerCase {
   const char* name;
   Text cookieAtStart;
@@ -184,7 +187,8 @@ protected:
     for (const auto& account : {Member(), NonMember()}) service_.AddAccount(account);
     service_.AddVideo(testing_support::ExampleVideo("BV1hD4y1X7Rm", 1));
     WriteIniValue("C:/cookies.ini", "COOKIES", "1", GetParam().cookieAtStart);
-    // Answers as the double does, but holds the first answer, the start's, until the gate opens.
+    // Answers as the double does, but holds the first answer, the start's,
+    // until the gate opens.
     service_.Route(
         ServiceHost::Api, "/x/space/myinfo",
         [gate = gate_, &service = service_](const ReceivedRequest& request) {
@@ -243,5 +247,76 @@ INSTANTIATE_TEST_SUITE_P(Cases, AccountAnswerAfterALogin,
                          [](const testing::TestParamInfo<LateAnswerCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// As a guest the service grants less than the selector shows, and later lookups
+// ask for what was granted. The lookup that a login starts asks for the
+// selector's quality again.
+class LookupAfterALogin : public app_test::MainWindowTest {
+protected:
+  void SetUp() override {
+    app_test::MainWindowTest::SetUp();
+    // The query of the window's start still waits; the ones the logins start
+    // are answered.
+    service_.SetFault(ServiceHost::Api, "/x/space/myinfo", ServiceFault::None);
+    service_.AddAccount(NonMember());
+    service_.AddAccount(QrAccount());
+    service_.AddVideo(testing_support::ExampleVideo("BV1hD4y1X7Rm", 1));
+  }
+  std::vector<std::string> AskedQualities() const {
+    std::vector<std::string> asked;
+    for (const auto& request : service_.Requests(ServiceHost::Api))
+      if (request.target.starts_with("/x/player/playurl"))
+        asked.push_back(testing_support::QueryValue(request.target, "qn"));
+    return asked;
+  }
+  static bool LookupEnded() {
+    return GetControlText(MainWindowControl(kDownloadButton), property::kContent) ==
+           "下载选中视频"_gbk;
+  }
+};
+
+TEST_F(LookupAfterALogin, AsksForTheQualityTheSelectorShows) {
+  ShownDialog loggedIn;
+  const struct {
+    const char* name;
+    std::function<void()> login;
+  } cases[] = {
+      {"a cookie typed",
+       [] {
+         testing_support::AnswerNextModal([](QWidget* box) {
+           box->findChild<QLineEdit*>()->setText(QString::fromStdString(CookieOf(NonMember())));
+           box->findChildren<QPushButton*>().front()->click();
+         });
+         Click(kMemberState);
+       }},
+      {"a QR login",
+       [this, &loggedIn] {
+         PressFirstButtonOfNextDialog(loggedIn);
+         service_.SetQrLoginState(testing_support::QrLoginState::Confirmed);
+         Click(kLoginButton);
+       }},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    service_.Reset();
+    service_.AddAccount(NonMember());
+    service_.AddAccount(QrAccount());
+    service_.AddVideo(testing_support::ExampleVideo("BV1hD4y1X7Rm", 1));
+    Globals().Set(AppText::SessionCookie, "SESSDATA=guest");
+    service_.SetPlayAnswerRule({.quality = 64});
+    SetControlProperty(MainWindowControl(kDownloadButton), property::kContent, Text());
+    Click(kFetchButton);
+    ASSERT_TRUE(WaitUntil(LookupEnded));
+    ASSERT_EQ(Globals().Get(AppText::QualityCode), "64");
+
+    service_.SetPlayAnswerRule({});
+    SetControlProperty(MainWindowControl(kDownloadButton), property::kContent, Text());
+    test.login();
+    ASSERT_TRUE(WaitUntil([this] { return AskedQualities().size() == 2 && LookupEnded(); }));
+    EXPECT_EQ(AskedQualities(), (std::vector<std::string>{"80", "80"}));
+    EXPECT_EQ(ListGetCell(MainWindowControl(kParts), 0, 3), "1080P mp4");
+    EXPECT_EQ(Globals().Get(AppText::QualityCode), "80");
+  }
+}
 
 } // namespace
