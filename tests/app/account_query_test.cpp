@@ -1,8 +1,7 @@
-// The account query against the local double: what the account box shows and
-// which qualities are offered for a member, a non-member, a cookie that is not
-// accepted and a failed request, at the start and when a second query follows;
-// that only the newest query's answer is shown; and the quality that the lookup
-// an accepted query starts asks for.
+// The account query against the local double: what the account box shows and which qualities
+// are offered for a member, a non-member, a cookie that is not accepted and a failed request, at
+// the start and when a second query follows; that only the newest query's answer is shown; and
+// the quality that the lookup of an accepted query asks for.
 
 #include "app/account_query.h"
 #include "app/app_state.h"
@@ -116,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                               std::nullopt, "", kBaseItems, false}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
-// A member's cookie at the start, then a query for another cookie, as a typed
-// cookie or a QR login starts it.
+// A member's cookie at the start, then a query for another cookie, as a typed cookie or a QR
+// login starts it.
 class AccountAfterAMember : public app_test::MainWindowTest {
 protected:
   void BeforeWindowOpens() override {
@@ -129,8 +128,7 @@ protected:
     app_test::MainWindowTest::SetUp();
     ASSERT_TRUE(WaitUntil([] { return QualityItems() == kMemberItems; }));
   }
-  // Runs the query for the cookie on a worker and waits for its end, serving
-  // its window calls.
+  // Runs the query for the cookie on a worker and waits for its end, serving its window calls.
   static void QueryFor(const Text& cookie) {
     Globals().Set(AppText::SessionCookie, cookie);
     std::atomic<bool> done = false;
@@ -170,15 +168,27 @@ TEST_F(AccountAfterAMember, ACookieNotAcceptedChangesNeitherColoursNorQualities)
   EXPECT_EQ(QualityItems(), kMemberItems);
 }
 
-// The start's account query answers late, after the user has logged in with a
-// typed cookie: the account box keeps the login's account, and the late answer
-// neither changes the selector nor starts a lookup.
+// The start's account query answers late, after the user has logged in with a typed cookie: the
+// account box keeps the login's account, and the late answer neither changes the selector nor
+// starts a lookup.
 struct LateAnswerCase {
   const char* name;
   Text cookieAtStart;
 };
 
 void PrintTo(const LateAnswerCase& test, std::ostream* out) { *out << test.name; }
+
+// The account answer for the request's cookie, as the double gives it for these two accounts.
+testing_support::CannedResponse AccountAnswerFor(const ReceivedRequest& request) {
+  const auto& service = testing_support::ServiceDouble::Shared();
+  std::string body = testing_support::NotLoggedInAnswer();
+  for (const auto& account : {Member(), NonMember()})
+    if (request.HeaderValue("Cookie") == CookieOf(account))
+      body = testing_support::AccountAnswer(
+          account, service.Url(ServiceHost::Image,
+                               testing_support::ServiceDouble::AccountFacePath(account.sessdata)));
+  return testing_support::MakeResponse(200, "OK", {"Content-Type: application/json"}, body);
+}
 
 class AccountAnswerAfterALogin : public app_test::MainWindowTest,
                                  public testing::WithParamInterface<LateAnswerCase> {
@@ -187,26 +197,12 @@ protected:
     for (const auto& account : {Member(), NonMember()}) service_.AddAccount(account);
     service_.AddVideo(testing_support::ExampleVideo("BV1hD4y1X7Rm", 1));
     WriteIniValue("C:/cookies.ini", "COOKIES", "1", GetParam().cookieAtStart);
-    // Answers as the double does, but holds the first answer, the start's,
-    // until the gate opens.
-    service_.Route(
-        ServiceHost::Api, "/x/space/myinfo",
-        [gate = gate_, &service = service_](const ReceivedRequest& request) {
-          const bool first = !gate->Arrived();
-          if (first) gate->Pass();
-          const std::string cookie = request.HeaderValue("Cookie");
-          for (const auto& account : {Member(), NonMember()}) {
-            if (cookie == "SESSDATA=" + account.sessdata)
-              return testing_support::MakeResponse(
-                  200, "OK", {"Content-Type: application/json"},
-                  testing_support::AccountAnswer(
-                      account, service.Url(ServiceHost::Image,
-                                           testing_support::ServiceDouble::AccountFacePath(
-                                               account.sessdata))));
-          }
-          return testing_support::MakeResponse(200, "OK", {"Content-Type: application/json"},
-                                               testing_support::NotLoggedInAnswer());
-        });
+    // The first answer, the start's, waits until the gate opens.
+    service_.Route(ServiceHost::Api, "/x/space/myinfo",
+                   [gate = gate_](const ReceivedRequest& request) {
+                     if (!gate->Arrived()) gate->Pass();
+                     return AccountAnswerFor(request);
+                   });
   }
   int LookupsStarted() const {
     return static_cast<int>(service_.Requests(ServiceHost::Web).size());
@@ -248,20 +244,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, AccountAnswerAfterALogin,
                            return std::string(info.param.name);
                          });
 
-// As a guest the service grants less than the selector shows, and later lookups
-// ask for what was granted. The lookup that a login starts asks for the
-// selector's quality again.
+// As a guest the service grants less than the selector shows, and later lookups ask for what was
+// granted. The lookup that a login starts asks for the selector's quality again.
 class LookupAfterALogin : public app_test::MainWindowTest {
 protected:
-  void SetUp() override {
-    app_test::MainWindowTest::SetUp();
-    // The query of the window's start still waits; the ones the logins start
-    // are answered.
-    service_.SetFault(ServiceHost::Api, "/x/space/myinfo", ServiceFault::None);
-    service_.AddAccount(NonMember());
-    service_.AddAccount(QrAccount());
-    service_.AddVideo(testing_support::ExampleVideo("BV1hD4y1X7Rm", 1));
-  }
   std::vector<std::string> AskedQualities() const {
     std::vector<std::string> asked;
     for (const auto& request : service_.Requests(ServiceHost::Api))
@@ -298,6 +284,7 @@ TEST_F(LookupAfterALogin, AsksForTheQualityTheSelectorShows) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
+    // The query of the window's start still waits; the ones the logins start are answered.
     service_.Reset();
     service_.AddAccount(NonMember());
     service_.AddAccount(QrAccount());
