@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -175,9 +176,6 @@ TEST(TwoCookieStores, ASaveKeepsTheOthersCookieUnlessItsOwnLoginCameLater) {
 
 using login_test::CookieOf;
 using login_test::NonMember;
-using testing_support::ServiceFault;
-using testing_support::ServiceHost;
-
 constexpr char kRoleVariable[] = "ORVANE_TEST_PROGRAM_ROLE";
 constexpr char kCloseFileVariable[] = "ORVANE_TEST_CLOSE_FILE";
 constexpr char kLogsIn[] = "logs in";
@@ -189,7 +187,7 @@ Text MemberState() {
 
 // The program as one of two on a data folder, in a process of its own: it logs in with a typed
 // cookie and closes, or it closes once the close file is there. Ends the process, with 0 when the
-// program ended normally and did its part.
+// program ended normally and did its part, else 2.
 [[noreturn]] void RunProgramInRole(const std::string& role) {
   RuntimeStartup();
   bool done = false;
@@ -203,7 +201,13 @@ Text MemberState() {
         box->findChildren<QPushButton*>().front()->click();
       });
       login_test::Click(main_window::kMemberState);
-      done = done && testing_support::WaitUntil([] { return MemberState() == "非会员"_gbk; });
+      // The login's lookup ends too: a request still on its way at the end would leave the
+      // memory of its connection to the leak check.
+      done = done && testing_support::WaitUntil([] {
+               return MemberState() == "非会员"_gbk &&
+                      GetControlText(login_test::MainWindowControl(main_window::kDownloadButton),
+                                     property::kContent) == "下载选中视频"_gbk;
+             });
       CloseWindow(main_window::kWindow);
     });
   } else {
@@ -216,7 +220,8 @@ Text MemberState() {
     closeWhenTold.start(20);
   }
   const int result = ProgramStart();
-  std::exit(result == 0 && done ? 0 : 1);
+  if (!done) std::fprintf(stderr, "[the program that %s did not do its part]\n", role.c_str());
+  std::exit(result == 0 && done ? 0 : 2);
 }
 
 // A program started from this test in a role; it is ended when the test ends before it does.
@@ -271,12 +276,10 @@ TEST(TwoPrograms, TheLoginOfTheFirstOutlivesTheCloseOfTheSecond) {
   WriteIniValue("C:/cookies.ini", "COOKIES", "1", "SESSDATA=before");
   const std::filesystem::path closeFile = sandbox.root() / "close";
 
-  // The second program's account query shows that it has read the file; it gets no answer.
-  service.SetFault(ServiceHost::Api, "/x/space/myinfo", ServiceFault::NoAnswer);
+  // The second program's account query shows that it has read the file.
   ProgramProcess second(kClosesWhenTold, closeFile);
   ASSERT_TRUE(QTest::qWaitFor(
       [&service] { return !login_test::AccountRequestCookies(service).empty(); }, 60000));
-  service.SetFault(ServiceHost::Api, "/x/space/myinfo", ServiceFault::None);
 
   ProgramProcess first(kLogsIn, closeFile);
   EXPECT_EQ(first.Wait(), 0);
@@ -284,6 +287,11 @@ TEST(TwoPrograms, TheLoginOfTheFirstOutlivesTheCloseOfTheSecond) {
   std::ofstream{closeFile};
   EXPECT_EQ(second.Wait(), 0);
   EXPECT_EQ(ReadIniValue("C:/cookies.ini", "COOKIES", "1", ""), CookieOf(NonMember()));
+  // Only the file itself, whole and private: the saves went through files of their own.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sandbox.dataDir()), {}), 1);
+  struct stat info {};
+  ASSERT_EQ(stat((sandbox.dataDir() / "cookies.ini").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 } // namespace
