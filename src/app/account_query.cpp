@@ -2,8 +2,8 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/newest_run.h"
 #include "app/settings.h"
-#include "app/superseding_run.h"
 #include "app/video_lookup.h"
 #include "platform/gui/colour.h"
 #include "platform/gui/combobox_ex.h"
@@ -78,7 +78,7 @@ void QueryAccountThread(std::intptr_t) {
 void QueryAccount() {
   // A query begun later, for a newer cookie, replaces this one: from then on its answer changes
   // neither the window nor the cookie.
-  const SupersedingRun run(RunKind::AccountQuery);
+  const NewestRun run(RunKind::AccountQuery);
   JsonDocument document;
   if (CurrentThreadStopRequested()) return;
   // The request carries the session cookie, so it goes over https. The merge with the answer's

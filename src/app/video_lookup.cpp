@@ -2,11 +2,11 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/newest_run.h"
 #include "app/quality_label.h"
 #include "app/service_user_agent.h"
 #include "app/session_cookie.h"
 #include "app/settings.h"
-#include "app/superseding_run.h"
 #include "app/video_address.h"
 #include "app/video_page.h"
 #include "platform/gui/list_view.h"
@@ -42,7 +42,7 @@ Text PlayAddressUrl(const Text& cid, const Text& videoId, const Text& quality) {
 }
 
 // Shows what the page says about the video and its uploader; false once superseded.
-bool ShowPage(const SupersedingRun& run, const Text& page) {
+bool ShowPage(const NewestRun& run, const Text& page) {
   const VideoPageFacts facts = CutVideoPage(page);
   if (!run.Current()) return false;
   const Bytes cover = FetchPicture(facts.coverAddress);
@@ -69,7 +69,7 @@ bool ShowPage(const SupersedingRun& run, const Text& page) {
 // The session cookie goes with the request, and the answer's cookies are merged into it, unless
 // a login has set another cookie meanwhile. An answer without a quality keeps the code asked for;
 // the label is always the one of the code kept.
-bool FillStream(const SupersedingRun& run, JsonDocument& document, int row, const Text& videoId,
+bool FillStream(const NewestRun& run, JsonDocument& document, int row, const Text& videoId,
                 bool keepSessdataOnly) {
   Text cid;
   if (!run.Write([&] { cid = ListGetCell(Control(kParts), row, 2); })) return false;
@@ -93,7 +93,7 @@ bool FillStream(const SupersedingRun& run, JsonDocument& document, int row, cons
 }
 
 // Lists the parts of the view answer and then fills in their streams; false once superseded.
-bool ShowParts(const SupersedingRun& run, JsonDocument& document, const Text& videoId) {
+bool ShowParts(const NewestRun& run, JsonDocument& document, const Text& videoId) {
   const int count = document.GetCount("data.pages");
   if (count <= 1) {
     const bool listed = run.Write([&] {
@@ -124,7 +124,7 @@ bool ShowParts(const SupersedingRun& run, JsonDocument& document, const Text& vi
 void FetchVideoThread(std::intptr_t) { FetchVideo(); }
 
 void FetchVideo() {
-  const SupersedingRun run(RunKind::Lookup);
+  const NewestRun run(RunKind::Lookup);
   JsonDocument document;
   const bool started = run.Write([] {
     SetControlProperty(Control(kFetchButton), property::kDisabled, true);

@@ -1,16 +1,16 @@
 #pragma once
-// One run of a worker of which only the newest run of its kind shows its results: a lookup, an
-// account query. Every write of a run to the window or the program's state goes through it and
-// happens only while the run is the current one of its kind.
+// One run of a worker whose results count only while it is the newest run of its kind: a lookup,
+// an account query. Every write of a run to the window or the program's state goes through it and
+// happens only while no newer run of its kind has begun.
 
 #include "app/app_state.h"
 
 #include <functional>
 
-class SupersedingRun {
+class NewestRun {
 public:
   // Begins the run, superseding any of its kind that still runs.
-  explicit SupersedingRun(RunKind kind);
+  explicit NewestRun(RunKind kind);
 
   bool Current() const;
   // Runs the writes unless a newer run of the kind has begun; false when it has. The writes of all
