@@ -165,7 +165,7 @@ void StartLookupAtPickedQuality() {
   // Until an item is picked the selector shows its start text, which is the first item's.
   const int item = std::max(1, GetControlInt(Control(kQuality), property::kText));
   Globals().Supersede(RunKind::Lookup);
-  if (item >= 1 && item <= static_cast<int>(std::size(kCodes)))
+  if (item <= static_cast<int>(std::size(kCodes)))
     Globals().Set(AppText::QualityCode, kCodes[item - 1]);
   StartThread(FetchVideoThread);
 }
