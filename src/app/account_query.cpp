@@ -2,11 +2,11 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/newest_run.h"
 #include "app/settings.h"
 #include "app/video_lookup.h"
 #include "platform/gui/colour.h"
 #include "platform/gui/combobox_ex.h"
-#include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "platform/kernel/thread_stop.h"
@@ -45,31 +45,11 @@ void OfferMemberQualities() {
   if (picked >= 4) SetControlProperty(Control(kQuality), property::kText, picked);
 }
 
-} // namespace
-
-void QueryAccountThread(std::intptr_t) {
-  // The query's first request loads the HTTP library, which would compete with the window's
-  // showing at the start; asking the window's thread first lets the query go on once it is shown.
-  (void)IsWindowOpen(main_window::kWindow);
-  QueryAccount();
-}
-
-void QueryAccount() {
-  JsonDocument document;
-  if (CurrentThreadStopRequested()) return;
-  // The request carries the session cookie, so it goes over https. The merge with the answer's
-  // cookies is kept only while no one has set a newer cookie meanwhile.
-  const Text sent = Globals().Get(AppText::SessionCookie);
-  CookieText cookie = sent;
-  const Bytes answer =
-      WinInetFetch("https://" + ProgramSettings().apiHost + "/x/space/myinfo", 0, {}, &cookie);
-  if (!RunUnlessCurrentThreadStopped(
-          [&] { Globals().Replace(AppText::SessionCookie, sent, cookie); }))
-    return;
-  document.Parse(Utf8BytesToGbk(answer));
-
-  SetControlProperty(Control(kAccountFace), property::kContent,
-                     HttpGetBytes(document.GetText("data.face")));
+// Shows the answer in the account box and fits the quality selector to the membership. An
+// accepted cookie looks the video in the input box up again, at the quality the selector shows:
+// the quality that earlier answers granted may have been a guest's.
+void ShowAccount(JsonDocument& document, const Bytes& face) {
+  SetControlProperty(Control(kAccountFace), property::kContent, face);
   SetControlProperty(Control(kAccountName), property::kText, document.GetText("data.name"));
   if (document.GetText("code") != "0") {
     SetControlProperty(Control(kMemberState), property::kText, "点我COOKIES方式登陆"_gbk);
@@ -83,6 +63,35 @@ void QueryAccount() {
     ShowMembership("大会员"_gbk, kRed);
     OfferMemberQualities();
   }
-  // The video in the input box again, now with this cookie's qualities.
-  StartThread(FetchVideoThread);
+  StartLookupAtPickedQuality();
+}
+
+} // namespace
+
+void QueryAccountThread(std::intptr_t) {
+  // The query's first request loads the HTTP library, which would compete with the window's
+  // showing at the start; asking the window's thread first lets the query go on once it is shown.
+  (void)IsWindowOpen(main_window::kWindow);
+  QueryAccount();
+}
+
+void QueryAccount() {
+  // A query begun later, for a newer cookie, replaces this one: from then on its answer changes
+  // neither the window nor the cookie.
+  const NewestRun run(RunKind::AccountQuery);
+  JsonDocument document;
+  if (CurrentThreadStopRequested()) return;
+  // The request carries the session cookie, so it goes over https. The merge with the answer's
+  // cookies is kept only while no one has set a newer cookie meanwhile.
+  const Text sent = Globals().Get(AppText::SessionCookie);
+  CookieText cookie = sent;
+  const Bytes answer =
+      WinInetFetch("https://" + ProgramSettings().apiHost + "/x/space/myinfo", 0, {}, &cookie);
+  if (!RunUnlessCurrentThreadStopped(
+          [&] { run.ReplaceState(AppText::SessionCookie, sent, cookie); }))
+    return;
+  document.Parse(Utf8BytesToGbk(answer));
+  if (!run.Current()) return;
+  const Bytes face = HttpGetBytes(document.GetText("data.face"));
+  run.Write([&] { ShowAccount(document, face); });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The account query: who the session cookie belongs to, shown in the main window's account box,
 // with the quality selector fitted to the account's membership. An accepted cookie starts a
-// lookup of the video in the input box, whose stream addresses then come at its qualities.
+// lookup of the video in the input box at the quality the selector shows. Only the answer of the
+// query begun last is shown.
 
 #include <cstdint>
 

@@ -50,30 +50,33 @@ void AppState::SetEngineObject(std::shared_ptr<DownloadEngine> engine) {
   engineObject_ = std::move(engine);
 }
 
-std::uint64_t AppState::SupersedeLookups() {
+RunTurn AppState::Supersede(RunKind kind) {
   std::lock_guard lock(mutex_);
-  return ++lookupTurn_;
+  return {kind, ++turns_[static_cast<size_t>(kind)]};
 }
 
-bool AppState::IsCurrentLookup(std::uint64_t turn) const {
+bool AppState::IsCurrent(RunTurn turn) const {
   std::lock_guard lock(mutex_);
-  return turn == lookupTurn_;
+  return IsCurrentLocked(turn);
 }
 
-bool AppState::SetForLookup(std::uint64_t turn, AppText field, Text value) {
+bool AppState::SetForRun(RunTurn turn, AppText field, Text value) {
   std::lock_guard lock(mutex_);
-  if (turn != lookupTurn_) return false;
+  if (!IsCurrentLocked(turn)) return false;
   texts_[static_cast<size_t>(field)] = std::move(value);
   return true;
 }
 
-bool AppState::ReplaceForLookup(std::uint64_t turn, AppText field, const Text& expected,
-                                Text value) {
+bool AppState::ReplaceForRun(RunTurn turn, AppText field, const Text& expected, Text value) {
   std::lock_guard lock(mutex_);
   Text& held = texts_[static_cast<size_t>(field)];
-  if (turn != lookupTurn_ || held != expected) return false;
+  if (!IsCurrentLocked(turn) || held != expected) return false;
   held = std::move(value);
   return true;
+}
+
+bool AppState::IsCurrentLocked(RunTurn turn) const {
+  return turn.number == turns_[static_cast<size_t>(turn.kind)];
 }
 
 AppState& Globals() {

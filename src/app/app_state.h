@@ -8,9 +8,20 @@
 #include "platform/kernel/text_types.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+
+// Workers of which only the run begun last shows its results.
+enum class RunKind { Lookup, AccountQuery };
+inline constexpr std::size_t kRunKinds = 2;
+
+// One run's place in the order of its kind.
+struct RunTurn {
+  RunKind kind;
+  std::uint64_t number;
+};
 
 enum class AppText {
   PageUrl,
@@ -44,22 +55,24 @@ public:
   std::shared_ptr<DownloadEngine> EngineObject() const;
   void SetEngineObject(std::shared_ptr<DownloadEngine> engine);
 
-  // Lookups: the one that began last is the current one. Beginning one supersedes any that still
-  // runs, which from then on writes nothing. The turn and the fields share the lock, so a field
-  // set right after SupersedeLookups is never overwritten by an older lookup.
-  std::uint64_t SupersedeLookups();
-  bool IsCurrentLookup(std::uint64_t turn) const;
-  // Sets the field only while the lookup is the current one; false when it is not.
-  bool SetForLookup(std::uint64_t turn, AppText field, Text value);
-  // Sets the field only while the lookup is the current one and the field still holds `expected`.
-  bool ReplaceForLookup(std::uint64_t turn, AppText field, const Text& expected, Text value);
+  // Runs of one kind: the one that began last is the current one. Beginning one supersedes any of
+  // its kind that still runs, which from then on writes nothing. The turns and the fields share
+  // the lock, so a field set right after Supersede is never overwritten by an older run.
+  RunTurn Supersede(RunKind kind);
+  bool IsCurrent(RunTurn turn) const;
+  // Sets the field only while the run is the current one of its kind; false when it is not.
+  bool SetForRun(RunTurn turn, AppText field, Text value);
+  // Sets the field only while the run is the current one and the field still holds `expected`.
+  bool ReplaceForRun(RunTurn turn, AppText field, const Text& expected, Text value);
 
 private:
+  bool IsCurrentLocked(RunTurn turn) const;
+
   mutable std::mutex mutex_;
   std::array<Text, 8> texts_;
   std::shared_ptr<DownloadEngine> engineObject_;
   ThreadHandle loginThread_ = 0;
-  std::uint64_t lookupTurn_ = 0;
+  std::array<std::uint64_t, kRunKinds> turns_{};
 };
 
 // The one instance. It is never destroyed, because workers that are not waited for may still

@@ -2,6 +2,7 @@
 
 #include "app/account_query.h"
 #include "app/app_state.h"
+#include "app/cookie_file.h"
 #include "app/cookie_help_window.h"
 #include "app/main_window.h"
 #include "app/typed_text.h"
@@ -40,6 +41,7 @@ void PromptCookieLogin() {
   if (pressed == kConfirm) {
     Globals().Set(AppText::SessionCookie, CookieOfEntry(typed));
     StartThread(QueryAccountThread);
+    ProgramCookieStore().NoteLogin();
   } else if (pressed == kHowToCopy) {
     LoadWindow(cookie_help_window::Definition(), true);
   }

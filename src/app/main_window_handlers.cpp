@@ -56,16 +56,7 @@ void MainWindowDestroying() { SaveSessionCookie(); }
 
 void FetchButtonClicked() { StartThread(FetchVideoThread); }
 
-void QualityChanged() {
-  static const char* const kCodes[] = {"80", "74", "64", "112", "116", "120"};
-  const int item = GetControlInt(Control(kQuality), property::kText);
-  // A lookup that still runs is superseded before the code changes, so that it cannot put the
-  // quality of its own answers in place of the one just picked.
-  Globals().SupersedeLookups();
-  if (item >= 1 && item <= static_cast<int>(std::size(kCodes)))
-    Globals().Set(AppText::QualityCode, kCodes[item - 1]);
-  StartThread(FetchVideoThread);
-}
+void QualityChanged() { StartLookupAtPickedQuality(); }
 
 void TitleClicked() {
   const Text caption = GetControlText(Control(kTitle), property::kText);

@@ -2,6 +2,7 @@
 
 #include "app/account_query.h"
 #include "app/app_state.h"
+#include "app/cookie_file.h"
 #include "app/main_window.h"
 #include "app/service_user_agent.h"
 #include "app/settings.h"
@@ -102,6 +103,7 @@ void QrLogin() {
                               "SESSDATA=" + TextRightOfLast(cookie, "SESSDATA=")));
   });
   if (!cut) return;
+  ProgramCookieStore().NoteLogin();
   ShowQrPanel(false);
   QueryAccount();
 }

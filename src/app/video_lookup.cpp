@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/newest_run.h"
 #include "app/quality_label.h"
 #include "app/service_user_agent.h"
 #include "app/session_cookie.h"
@@ -9,6 +10,7 @@
 #include "app/video_address.h"
 #include "app/video_page.h"
 #include "platform/gui/list_view.h"
+#include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "platform/wininet/http_reader.h"
@@ -18,44 +20,14 @@
 #include "web/winhttp_object_fetch.h"
 #include "web/wininet_fetch.h"
 
-#include <functional>
-#include <mutex>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
 using namespace main_window;
 
 ControlRef Control(const char* name) { return {kWindow, name}; }
-
-// One run of a lookup and its turn. Every write to the window or the program's state goes
-// through it and happens only while the run is the current lookup. The writes of all runs are
-// serialised, so a newer run that empties the list has no older write land behind it; the lock
-// is taken by workers only, never by the window's thread, which carries out their control calls.
-class LookupRun {
-public:
-  LookupRun() : turn_(Globals().SupersedeLookups()) {}
-
-  bool Current() const { return Globals().IsCurrentLookup(turn_); }
-
-  // Runs the writes unless a newer lookup has begun; false when it has.
-  bool Write(const std::function<void()>& writes) const {
-    static std::mutex serialised;
-    std::lock_guard lock(serialised);
-    if (!Current()) return false;
-    writes();
-    return true;
-  }
-
-  bool SetState(AppText field, Text value) const {
-    return Globals().SetForLookup(turn_, field, std::move(value));
-  }
-  bool ReplaceState(AppText field, const Text& expected, Text value) const {
-    return Globals().ReplaceForLookup(turn_, field, expected, std::move(value));
-  }
-
-private:
-  std::uint64_t turn_;
-};
 
 // Parses an API answer (UTF-8) into the document; a failed request leaves it null.
 void ParseAnswer(JsonDocument& document, const Bytes& answer) {
@@ -64,13 +36,13 @@ void ParseAnswer(JsonDocument& document, const Bytes& answer) {
 
 Bytes FetchPicture(const Text& address) { return WinInetFetch(HttpsAddress(address)); }
 
-Text PlayAddressUrl(const Text& cid, const Text& videoId) {
+Text PlayAddressUrl(const Text& cid, const Text& videoId, const Text& quality) {
   return "https://" + ProgramSettings().apiHost + "/x/player/playurl?cid=" + cid +
-         "&bvid=" + videoId + "&qn=" + Globals().Get(AppText::QualityCode);
+         "&bvid=" + videoId + "&qn=" + quality;
 }
 
 // Shows what the page says about the video and its uploader; false once superseded.
-bool ShowPage(const LookupRun& run, const Text& page) {
+bool ShowPage(const NewestRun& run, const Text& page) {
   const VideoPageFacts facts = CutVideoPage(page);
   if (!run.Current()) return false;
   const Bytes cover = FetchPicture(facts.coverAddress);
@@ -95,22 +67,25 @@ bool ShowPage(const LookupRun& run, const Text& page) {
 
 // Asks for the part's stream at the current quality and fills its row; false once superseded.
 // The session cookie goes with the request, and the answer's cookies are merged into it, unless
-// a login has set another cookie meanwhile. An answer without a quality keeps the code asked for.
-bool FillStream(const LookupRun& run, JsonDocument& document, int row, const Text& videoId,
+// a login has set another cookie meanwhile. An answer without a quality keeps the code asked for;
+// the label is always the one of the code kept.
+bool FillStream(const NewestRun& run, JsonDocument& document, int row, const Text& videoId,
                 bool keepSessdataOnly) {
   Text cid;
   if (!run.Write([&] { cid = ListGetCell(Control(kParts), row, 2); })) return false;
-  const Text url = PlayAddressUrl(cid, videoId);
+  const Text asked = Globals().Get(AppText::QualityCode);
+  const Text url = PlayAddressUrl(cid, videoId, asked);
   if (!run.SetState(AppText::RequestUrl, url)) return false;
   const Text sent = Globals().Get(AppText::SessionCookie);
   CookieText cookie = sent;
   ParseAnswer(document, WinHttpObjectFetch(url, 0, {}, &cookie, nullptr, kServiceUserAgent));
   if (keepSessdataOnly) cookie = SessdataPairOnly(cookie);
-  const Text quality = document.GetText("data.quality");
+  const Text granted = document.GetText("data.quality");
+  const Text quality = granted.empty() ? asked : granted;
   return run.Write([&] {
     run.ReplaceState(AppText::SessionCookie, sent, cookie);
-    if (!quality.empty()) run.SetState(AppText::QualityCode, quality);
-    if (const auto label = QualityLabelFor(quality)) run.SetState(AppText::QualityLabel, *label);
+    run.SetState(AppText::QualityCode, quality);
+    run.SetState(AppText::QualityLabel, QualityLabelFor(quality));
     ListSetCell(Control(kParts), row, 4, document.GetText("data.durl[0].url"));
     ListSetCell(Control(kParts), row, 3,
                 Globals().Get(AppText::QualityLabel) + " " + document.GetText("data.format"));
@@ -118,7 +93,7 @@ bool FillStream(const LookupRun& run, JsonDocument& document, int row, const Tex
 }
 
 // Lists the parts of the view answer and then fills in their streams; false once superseded.
-bool ShowParts(const LookupRun& run, JsonDocument& document, const Text& videoId) {
+bool ShowParts(const NewestRun& run, JsonDocument& document, const Text& videoId) {
   const int count = document.GetCount("data.pages");
   if (count <= 1) {
     const bool listed = run.Write([&] {
@@ -149,7 +124,7 @@ bool ShowParts(const LookupRun& run, JsonDocument& document, const Text& videoId
 void FetchVideoThread(std::intptr_t) { FetchVideo(); }
 
 void FetchVideo() {
-  const LookupRun run;
+  const NewestRun run(RunKind::Lookup);
   JsonDocument document;
   const bool started = run.Write([] {
     SetControlProperty(Control(kFetchButton), property::kDisabled, true);
@@ -182,4 +157,15 @@ void FetchVideo() {
     SetControlProperty(Control(kDownloadButton), property::kDisabled, false);
     SetControlProperty(Control(kDownloadButton), property::kContent, "下载选中视频"_gbk);
   });
+}
+
+void StartLookupAtPickedQuality() {
+  // The codes of the selector's items, in their order: three for everyone, three for members.
+  static const char* const kCodes[] = {"80", "74", "64", "112", "116", "120"};
+  // Until an item is picked the selector shows its start text, which is the first item's.
+  const int item = std::max(1, GetControlInt(Control(kQuality), property::kText));
+  Globals().Supersede(RunKind::Lookup);
+  if (item <= static_cast<int>(std::size(kCodes)))
+    Globals().Set(AppText::QualityCode, kCodes[item - 1]);
+  StartThread(FetchVideoThread);
 }

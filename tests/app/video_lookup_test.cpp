@@ -9,6 +9,7 @@
 #include "platform/gui/window_runtime.h"
 #include "platform/kernel/gbk_literal.h"
 #include "platform/kernel/gbk_utf8.h"
+#include "support/answer_gate.h"
 #include "support/modal_answer.h"
 #include "support/service_double.h"
 
@@ -20,14 +21,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,32 +52,7 @@ ControlRef Control(const char* name) { return {kWindow, name}; }
 
 Bytes AsBytes(const std::string& bytes) { return Bytes(bytes.begin(), bytes.end()); }
 
-// Holds an answer back until the test lets it go, and tells the test when the request has come.
-// Shared with the double's handler, which may outlive the test's scope.
-class Gate {
-public:
-  ~Gate() { Open(); }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    opened_ = true;
-    changed_.notify_all();
-  }
-  void Pass() {
-    std::unique_lock lock(mutex_);
-    arrived_ = true;
-    changed_.wait_for(lock, std::chrono::seconds(10), [this] { return opened_; });
-  }
-  bool Arrived() {
-    std::lock_guard lock(mutex_);
-    return arrived_;
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool arrived_ = false;
-  bool opened_ = false;
-};
+using Gate = testing_support::AnswerGate;
 
 class VideoLookup : public app_test::MainWindowTest {
 protected:
@@ -112,6 +87,18 @@ protected:
     emit combo->activated(item - 1);
   }
   static Text Cell(int row, int column) { return ListGetCell(Control(kParts), row, column); }
+  // The name that the download button proposes for the row; the save dialog is then cancelled.
+  static QString ProposedDownloadName(int row) {
+    auto* list = Find<QTreeWidget>(kWindow, kParts);
+    list->setCurrentItem(list->topLevelItem(row));
+    QString proposed;
+    testing_support::AnswerNextModal([&proposed](QWidget* dialog) {
+      proposed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+      dialog->close();
+    });
+    QTest::mouseClick(Find<QAbstractButton>(kWindow, kDownloadButton), Qt::LeftButton);
+    return proposed;
+  }
   static int RowCount() {
     int rows = 0;
     while (!Cell(rows, 0).empty()) ++rows;
@@ -305,13 +292,20 @@ TEST_F(VideoLookup, LabelsTheQualityTheServiceGranted) {
   const struct {
     int granted;
     const char* format;
-    const char* label; // a code without a label keeps the one before
+    const char* label; // a code without a label shows none, never the one before
     const char* column;
+    const char* proposedName;
   } cases[] = {
-      {80, "mp4", "1080P", "1080P mp4"},      {64, "flv720", "720P", "720P flv720"},
-      {74, "mp4", "720P60", "720P60 mp4"},    {112, "flv", "1080p+", "1080p+ flv"},
-      {116, "mp4", "1080P60", "1080P60 mp4"}, {120, "mp4", "4K", "4K mp4"},
-      {32, "flv480", "4K", "4K flv480"},      {64, "mp4", "720P", "720P mp4"},
+      {80, "mp4", "1080P", "1080P mp4", "第1P 1080P.mp4"},
+      {64, "flv720", "720P", "720P flv720", "第1P 720P.flv"},
+      {74, "mp4", "720P60", "720P60 mp4", "第1P 720P60.mp4"},
+      {112, "flv", "1080p+", "1080p+ flv", "第1P 1080p+.flv"},
+      {116, "mp4", "1080P60", "1080P60 mp4", "第1P 1080P60.mp4"},
+      {120, "mp4", "4K", "4K mp4", "第1P 4K.mp4"},
+      {32, "flv480", "480P", "480P flv480", "第1P 480P.flv"},
+      {16, "mp4", "360P", "360P mp4", "第1P 360P.mp4"},
+      {6, "mp4", "", " mp4", "第1P .mp4"},
+      {64, "mp4", "720P", "720P mp4", "第1P 720P.mp4"},
   };
   std::string asked = "80";
   for (const auto& test : cases) {
@@ -324,6 +318,7 @@ TEST_F(VideoLookup, LabelsTheQualityTheServiceGranted) {
     EXPECT_EQ(Globals().Get(AppText::QualityCode), asked);
     EXPECT_EQ(Globals().Get(AppText::QualityLabel), test.label);
     EXPECT_EQ(Cell(0, 3), test.column);
+    EXPECT_EQ(ProposedDownloadName(0).toStdString(), test.proposedName);
   }
 }
 
