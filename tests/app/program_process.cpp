@@ -1,0 +1,63 @@
+#include "program_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace app_test {
+
+ProgramProcess::ProgramProcess(std::filesystem::path errorOutput)
+    : errorOutput_(std::move(errorOutput)) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorOutput_.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  char* argv[] = {const_cast<char*>(ORVANE_PROGRAM), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, ORVANE_PROGRAM, &actions, nullptr, argv, environ) == 0) id_ = child;
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+ProgramProcess::~ProgramProcess() {
+  if (Started() && !Ended()) EndWith(SIGKILL);
+}
+
+std::optional<int> ProgramProcess::Ended() {
+  int status = 0;
+  if (!status_ && Started() && waitpid(id_, &status, WNOHANG) == id_) status_ = status;
+  return status_;
+}
+
+int ProgramProcess::WaitForEnd() {
+  int status = 0;
+  while (!status_ && Started()) {
+    if (waitpid(id_, &status, 0) == id_) status_ = status;
+    else if (errno != EINTR) status_ = -1;
+  }
+  return status_.value_or(-1);
+}
+
+int ProgramProcess::EndWith(int signal) {
+  if (!Ended()) kill(id_, signal);
+  return WaitForEnd();
+}
+
+std::string ProgramProcess::ErrorOutput() const {
+  std::ifstream in(errorOutput_, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string DescribeEnd(int status) {
+  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "wait status " + std::to_string(status);
+}
+
+} // namespace app_test
