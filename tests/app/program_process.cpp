@@ -6,22 +6,37 @@
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
 namespace app_test {
 
-ProgramProcess::ProgramProcess(std::filesystem::path errorOutput)
-    : errorOutput_(std::move(errorOutput)) {
+ProgramProcess::ProgramProcess(const testing_support::Sandbox& sandbox,
+                               const std::string& errorFile)
+    : errorOutput_(sandbox.root() / errorFile) {
+  const std::string dataFolder = "ORVANE_DATA_DIR=" + sandbox.dataDir().string();
+  const std::string temporaryFolder = "ORVANE_TEMP_DIR=" + sandbox.tempDir().string();
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view text(*variable);
+    if (!text.starts_with("ORVANE_DATA_DIR=") && !text.starts_with("ORVANE_TEMP_DIR="))
+      environment.push_back(*variable);
+  }
+  environment.push_back(const_cast<char*>(dataFolder.c_str()));
+  environment.push_back(const_cast<char*>(temporaryFolder.c_str()));
+  environment.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorOutput_.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   char* argv[] = {const_cast<char*>(ORVANE_PROGRAM), nullptr};
   pid_t child = 0;
-  if (posix_spawn(&child, ORVANE_PROGRAM, &actions, nullptr, argv, environ) == 0) id_ = child;
+  if (posix_spawn(&child, ORVANE_PROGRAM, &actions, nullptr, argv, environment.data()) == 0)
+    id_ = child;
   posix_spawn_file_actions_destroy(&actions);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The real program (ORVANE_PROGRAM) as a process of its own, started with this process's
-// environment; its error output goes to a file.
+// The real program (ORVANE_PROGRAM) as a process of its own, in a sandbox.
+
+#include "support/sandbox.h"
 
 #include <filesystem>
 #include <optional>
@@ -11,7 +12,11 @@ namespace app_test {
 
 class ProgramProcess {
 public:
-  explicit ProgramProcess(std::filesystem::path errorOutput);
+  // Starts the program with this process's environment, but with the sandbox's data and temporary
+  // folders, so that programs in several sandboxes can be started from several threads. Its error
+  // output goes to the named file in the sandbox's root.
+  explicit ProgramProcess(const testing_support::Sandbox& sandbox,
+                          const std::string& errorFile = "errors.txt");
   // A process that still runs is killed and waited for.
   ~ProgramProcess();
   ProgramProcess(const ProgramProcess&) = delete;

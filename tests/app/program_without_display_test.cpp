@@ -17,7 +17,7 @@ TEST(ProgramWithoutDisplay, SaysSoAndEndsWithAnError) {
   environment.Unset("DISPLAY");
   environment.Unset("WAYLAND_DISPLAY");
   environment.Set("QT_QPA_PLATFORM", "xcb");
-  app_test::ProgramProcess program(sandbox.root() / "errors.txt");
+  app_test::ProgramProcess program(sandbox);
   ASSERT_TRUE(program.Started());
   const int status = program.WaitForEnd();
   const std::string errorOutput = program.ErrorOutput();
