@@ -16,8 +16,9 @@ constexpr const char* kEngine = "\\XLDld";
 constexpr const char* kUnpacking = "\\XLDld.unpacking";
 constexpr const char* kReplaced = "\\XLDld.replaced";
 
-// The archive as an unpacking straight into the engine's own folder leaves it in the temporary
-// folder when it is cut short; that folder may then hold the stamp without the whole engine.
+// Where an unpacking straight into the engine's own folder, as other builds do it, leaves the
+// archive when it is cut short. Beside such an archive the engine folder may hold the stamp
+// without the whole engine.
 Text ArchiveOfAnInPlaceUnpacking() { return GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "download.7z"; }
 
 // Unpacks into the folder for unpacking; true when this build's engine came out whole and is on
@@ -50,8 +51,8 @@ void UnpackEngineUnlessPresent(const Text& engineFolder) {
   if (HoldsThisBuildsEngine(engineFolder) && !FileExists(leftArchive)) return;
 
   if (UnpackBeside(unpacking)) {
-    // What has the name goes aside first, as a folder is not renamed over another; every program
-    // that looks at the engine does so holding the lock, so none sees the moment between.
+    // What has the name goes aside first, as a folder is not renamed over another. Every start of
+    // this build looks at the engine holding the lock, so none sees the moment between.
     RenamePath(engineFolder + kEngine, replaced);
     if (RenamePath(unpacking + kEngine, engineFolder + kEngine)) {
       RemoveFile(leftArchive);

@@ -31,10 +31,8 @@ using testing_support::Digests;
 using testing_support::FilesBelow;
 using testing_support::Sandbox;
 
-// Kills from the program's begin until the engine's folder appears (the archive library is
-// written then), and from then on while the engine is unpacked, until its library is bound.
-constexpr int kKillsBeforeUnpacking = 6;
-constexpr int kKillsWhileUnpacking = 15;
+// How many kills fall in each stretch of the first start (Stretch below).
+constexpr int kKillsPerStretch[] = {3, 5, 13};
 // Kills and next starts run in this many sandboxes at a time.
 constexpr int kLanes = 3;
 // A start that has not bound the library by then never will: it has hung or shows an error.
@@ -111,33 +109,55 @@ std::string StartAndWatch(const Sandbox& sandbox) {
   return what + "\n" + program.ErrorOutput();
 }
 
-// How long a start that nobody disturbs takes until the engine's folder appears, and from then
-// until the library is bound; its engine folder.
+// The stretches of a start in which it writes files, each from a moment that the test sees: from
+// its begin; from the first file in the temporary folder, while the archive library is written;
+// from the engine folder's making, while the engine is unpacked, until its library is bound.
+enum class Stretch { FromTheBegin, WhileTheArchiveLibraryIsWritten, WhileTheEngineIsUnpacked };
+constexpr const char* kStretchBegins[] = {"the begin", "the first file in the temporary folder",
+                                          "the engine folder's making"};
+
+// Whether the moment that begins the stretch has come.
+bool StretchBegun(Stretch stretch, const Sandbox& sandbox) {
+  switch (stretch) {
+  case Stretch::FromTheBegin:
+    return true;
+  case Stretch::WhileTheArchiveLibraryIsWritten:
+    return !fs::is_empty(sandbox.tempDir());
+  case Stretch::WhileTheEngineIsUnpacked:
+    return fs::exists(EngineFolder(sandbox));
+  }
+  return true;
+}
+
+// How long each stretch of a start that nobody disturbs lasts, and its engine folder.
 struct Undisturbed {
-  Clock::duration untilFolder{};
-  Clock::duration whileUnpacking{};
+  Clock::duration stretches[3]{};
   FolderState engine;
 };
 
 Undisturbed WatchAnUndisturbedStart() {
   Undisturbed undisturbed;
   const Sandbox sandbox;
-  const auto begun = Clock::now();
   ProgramProcess program(sandbox);
-  if (!WaitWhileRunning(program, [&] { return fs::exists(EngineFolder(sandbox)); }))
-    return undisturbed;
-  const auto folderMade = Clock::now();
-  if (!WaitForLibrary(program, sandbox)) return undisturbed;
-  undisturbed.untilFolder = folderMade - begun;
-  undisturbed.whileUnpacking = Clock::now() - folderMade;
+  const std::function<bool()> ends[] = {
+      [&] { return StretchBegun(Stretch::WhileTheArchiveLibraryIsWritten, sandbox); },
+      [&] { return fs::exists(sandbox.tempDir() / "7-zip32.dll"); },
+      [&] { return LibraryBound(program.Id(), EngineFolder(sandbox)); }};
+  for (int stretch = 0; stretch < 3; ++stretch) {
+    if (!WaitWhileRunning(program,
+                          [&] { return StretchBegun(static_cast<Stretch>(stretch), sandbox); }))
+      return undisturbed;
+    const auto begun = Clock::now();
+    if (!WaitWhileRunning(program, ends[stretch])) return undisturbed;
+    undisturbed.stretches[stretch] = Clock::now() - begun;
+  }
   program.EndWith(SIGKILL);
   undisturbed.engine = StateOf(EngineFolder(sandbox));
   return undisturbed;
 }
 
-// A moment of the first start: after its begin, or after the engine's folder appears.
 struct KillPoint {
-  bool afterTheFolder = false;
+  Stretch stretch = Stretch::FromTheBegin;
   Clock::duration delay{};
   int signal = SIGKILL;
 };
@@ -146,7 +166,7 @@ std::string Describe(const KillPoint& point) {
   return std::string(point.signal == SIGKILL ? "SIGKILL " : "SIGTERM ") +
          std::to_string(
              std::chrono::duration_cast<std::chrono::milliseconds>(point.delay).count()) +
-         " ms after " + (point.afterTheFolder ? "the engine's folder appeared" : "the begin");
+         " ms after " + kStretchBegins[static_cast<int>(point.stretch)];
 }
 
 // Kills a first start at the point, then starts again; "" when the next start does all it
@@ -155,8 +175,7 @@ std::string KillThenStartAgain(const KillPoint& point, const Sandbox& sandbox,
                                const FolderState& engine) {
   {
     ProgramProcess first(sandbox, "first-errors.txt");
-    if (point.afterTheFolder)
-      WaitWhileRunning(first, [&] { return fs::exists(EngineFolder(sandbox)); });
+    WaitWhileRunning(first, [&] { return StretchBegun(point.stretch, sandbox); });
     std::this_thread::sleep_for(point.delay);
     first.EndWith(point.signal);
   }
@@ -181,12 +200,16 @@ TEST_F(KilledStart, TheNextStartShowsTheWindowAndLeavesTheEngineAsAnUndisturbedO
   ASSERT_FALSE(undisturbed.engine.entries.empty())
       << "an undisturbed start did not bind the library";
 
+  // The kills run beside one another, so a stretch may take longer than it did undisturbed: they
+  // spread over half as much again.
   std::vector<KillPoint> points;
-  for (int i = 0; i < kKillsBeforeUnpacking; ++i)
-    points.push_back({false, undisturbed.untilFolder * i / kKillsBeforeUnpacking});
-  for (int i = 0; i < kKillsWhileUnpacking; ++i)
-    points.push_back({true, undisturbed.whileUnpacking * i / (kKillsWhileUnpacking - 1)});
-  for (std::size_t i = 0; i < points.size(); ++i) points[i].signal = i % 2 ? SIGTERM : SIGKILL;
+  for (int stretch = 0; stretch < 3; ++stretch) {
+    for (int i = 0; i < kKillsPerStretch[stretch]; ++i) {
+      points.push_back({static_cast<Stretch>(stretch),
+                        undisturbed.stretches[stretch] * 3 / 2 * i / kKillsPerStretch[stretch],
+                        points.size() % 2 ? SIGTERM : SIGKILL});
+    }
+  }
 
   // Made here: a sandbox sets this process's environment, which the lanes read.
   std::vector<std::unique_ptr<Sandbox>> sandboxes;
