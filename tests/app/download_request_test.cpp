@@ -482,14 +482,20 @@ TEST_F(DownloadWhileTheEngineStarts, TheWindowComesFirstAndADownloadWaitsForTheE
       dialog->close();
     });
   });
-  // The download is under way and waits; the engine's start is then let go on.
+  // The download is under way (it has turned the buttons off, so that no second download can
+  // start inside the wait) and still waits a while later; the engine's start is then let go on.
   bool waited = false;
-  QTimer::singleShot(300, [&] {
-    // The buttons are off, so that no second download can start inside the wait.
-    waited = StreamRequests().empty() && StatusLine() == "未开始下载"_gbk &&
-             QApplication::activeModalWidget() == nullptr && !ButtonsEnabled();
-    gate_->Open();
+  QTimer underWay;
+  QObject::connect(&underWay, &QTimer::timeout, [&] {
+    if (ButtonsEnabled()) return;
+    underWay.stop();
+    QTimer::singleShot(300, [&] {
+      waited = StreamRequests().empty() && StatusLine() == "未开始下载"_gbk &&
+               QApplication::activeModalWidget() == nullptr && !ButtonsEnabled();
+      gate_->Open();
+    });
   });
+  underWay.start(5);
   PressDownload();
   EXPECT_TRUE(waited) << "the download did not wait for the engine";
   EXPECT_TRUE(completed);
