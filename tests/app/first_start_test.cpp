@@ -187,7 +187,7 @@ std::string KillThenStartAgain(const KillPoint& point, const Sandbox& sandbox,
   return "";
 }
 
-class KilledStart : public testing::Test {
+class FirstStart : public testing::Test {
 protected:
   void SetUp() override {
     // The account query of each start goes to the double, never out of this machine.
@@ -195,7 +195,7 @@ protected:
   }
 };
 
-TEST_F(KilledStart, TheNextStartShowsTheWindowAndLeavesTheEngineAsAnUndisturbedOne) {
+TEST_F(FirstStart, KilledAtManyMomentsLeavesTheNextStartAWorkingEngine) {
   const Undisturbed undisturbed = WatchAnUndisturbedStart();
   ASSERT_FALSE(undisturbed.engine.entries.empty())
       << "an undisturbed start did not bind the library";
@@ -232,7 +232,7 @@ TEST_F(KilledStart, TheNextStartShowsTheWindowAndLeavesTheEngineAsAnUndisturbedO
 }
 
 // Two programs start at once on an empty temporary folder, and a third while they unpack.
-TEST_F(KilledStart, ProgramsStartingTogetherAllGetAWorkingEngine) {
+TEST_F(FirstStart, ProgramsStartingTogetherAllGetAWorkingEngine) {
   const Sandbox sandbox;
   std::vector<std::unique_ptr<ProgramProcess>> programs;
   for (int i = 0; i < 3; ++i) {
