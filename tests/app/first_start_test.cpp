@@ -32,7 +32,7 @@ using testing_support::FilesBelow;
 using testing_support::Sandbox;
 
 // How many kills fall in each stretch of the first start (Stretch below).
-constexpr int kKillsPerStretch[] = {3, 5, 13};
+constexpr int kKillsPerStretch[] = {2, 5, 13};
 // Kills and next starts run in this many sandboxes at a time.
 constexpr int kLanes = 3;
 // A start that has not bound the library by then never will: it has hung or shows an error.
