@@ -1,14 +1,10 @@
 #include "engine/download_engine.h"
 
-#include "embedded/EngineArchive.h"
-#include "embedded/EngineStampName.h"
-#include "engine/archive_extraction.h"
+#include "engine/engine_unpacking.h"
 #include "engine/task_records.h"
 #include "platform/dll/dll_load_folder.h"
 #include "platform/dll/outside_function.h"
-#include "platform/fs/file_operations.h"
 #include "platform/fs/run_program.h"
-#include "platform/fs/special_folders.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/gbk_literal.h"
 #include "text/replacing.h"
@@ -46,15 +42,6 @@ std::optional<TaskInfo> Query(int taskId) {
   return *info;
 }
 
-// The engine folder holds this build's engine when its platform program and this build's stamp
-// are both there. An engine that an earlier build left is unpacked over, so the library bound is
-// always the one this program was built with.
-bool HoldsThisBuildsEngine(const Text& engineFolder) {
-  const auto stamp = EngineStampName();
-  return FileExists(engineFolder + "\\XLDld\\MiniThunderPlatform.exe") &&
-         FileExists(engineFolder + "\\XLDld\\" + Text(stamp.begin(), stamp.end()));
-}
-
 // The second companion's command line: its path alone, quoted so that a blank in a folder name
 // does not end the program name there. A double quote cannot stand inside a quoted program name,
 // so a path holding one has no command line.
@@ -80,14 +67,7 @@ int DownloadEngine::Init(const Text& folder, int unpackFlag, int runFlagA, int r
       RunProgram(*commandLine, false, 1);
   }
   if (unpackFlag == 0) return XL_Init();
-  if (!HoldsThisBuildsEngine(engineFolder)) {
-    const Text archive = GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "download.7z";
-    WriteBytesToFile(archive, EngineArchive());
-    SevenZipExtract(archive, engineFolder);
-    RemoveFile(archive);
-    SetFileAttrs(engineFolder + "\\XLDld\\",
-                 FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-  }
+  UnpackEngineUnlessPresent(engineFolder);
   // After any unpacking: the archive library was bound from the folder set at start.
   SetDllLoadFolder(engineFolder + "\\XLDld");
   const Bytes path = ToWideBytes(engineFolder + "\\XLDld\\MiniThunderPlatform.exe");

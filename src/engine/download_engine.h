@@ -17,9 +17,9 @@ public:
   DownloadEngine& operator=(const DownloadEngine&) = default;
 
   // Prepares the folder's "XLDld" engine and starts the library; gives XL_Init's result. With the
-  // unpack flag 0 it only starts the library. Otherwise the engine the program carries is unpacked
-  // there (with the archive library) unless this build's engine is already in place; one that
-  // another build left is unpacked over. Both run flags start the second companion program when
+  // unpack flag 0 it only starts the library. Otherwise the engine the program carries is put
+  // there whole (UnpackEngineUnlessPresent) unless this build's engine is already in place; one
+  // that another build left is replaced. Both run flags start the second companion program when
   // its file is already there.
   int Init(const Text& folder, int unpackFlag, int runFlagA, int runFlagB);
   int UnInit();

@@ -13,6 +13,7 @@
 #include "fake_desktop.h"
 #include "platform/dll/dll_load_folder.h"
 #include "platform/fs/file_operations.h"
+#include "platform/fs/folder_placement.h"
 #include "platform/fs/special_folders.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/threads.h"
@@ -35,10 +36,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -48,6 +45,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -470,53 +468,39 @@ TEST_F(DownloadRequest, ClosingTheWindowEndsTheDownloadAndTheProgramLeavesNoWork
   std::filesystem::remove_all(folder_);
 }
 
-// Holds the engine's start where it extracts its archive: the archive's file is a named pipe, so
-// the extraction waits in opening it until there is a writer. Opening the gate opens the pipe for
-// writing and closes it at once: the extraction finds no archive, and the engine already in the
-// folder is the one started. The gate opens by itself after ten seconds, so that a start that
-// holds up the window cannot hang a test.
-class ArchiveGate {
+// Holds the engine's start where it waits for its turn at the engine folder: the gate holds the
+// folder's lock until it is opened. The gate opens by itself after ten seconds, so that a start
+// that holds up the window cannot hang a test.
+class EngineFolderGate {
 public:
-  explicit ArchiveGate(std::filesystem::path file) : file_(std::move(file)) {
-    EXPECT_EQ(mkfifo(file_.c_str(), 0600), 0);
-    writer_ = std::thread([this] { LetThrough(); });
+  explicit EngineFolderGate(const Text& engineFolder) : lock_(std::in_place, engineFolder) {
+    EXPECT_TRUE(lock_->Held());
+    opener_ = std::thread([this] { OpenAtTheLatestAfterTenSeconds(); });
   }
-  ~ArchiveGate() {
+  ~EngineFolderGate() {
     Open();
-    writer_.join();
+    opener_.join();
   }
-  ArchiveGate(const ArchiveGate&) = delete;
-  ArchiveGate& operator=(const ArchiveGate&) = delete;
+  EngineFolderGate(const EngineFolderGate&) = delete;
+  EngineFolderGate& operator=(const EngineFolderGate&) = delete;
 
   void Open() {
     const std::lock_guard lock(mutex_);
-    opened_ = true;
+    lock_.reset();
     openedChanged_.notify_all();
   }
 
 private:
-  void LetThrough() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    {
-      std::unique_lock lock(mutex_);
-      openedChanged_.wait_until(lock, deadline, [this] { return opened_; });
-    }
-    // Without a reader the open fails at once; the extraction may not have come to it yet.
-    for (int tries = 0; tries < 1000; ++tries) {
-      const int pipe = open(file_.c_str(), O_WRONLY | O_NONBLOCK);
-      if (pipe >= 0) {
-        close(pipe);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+  void OpenAtTheLatestAfterTenSeconds() {
+    std::unique_lock lock(mutex_);
+    openedChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return !lock_; });
+    lock_.reset();
   }
 
-  std::filesystem::path file_;
-  std::thread writer_;
+  std::optional<FolderLock> lock_;
+  std::thread opener_;
   std::mutex mutex_;
   std::condition_variable openedChanged_;
-  bool opened_ = false;
 };
 
 // The window of a start whose engine is being unpacked anew: an earlier build's engine is in
@@ -531,14 +515,14 @@ protected:
     const auto stamp = EngineStampName();
     std::filesystem::remove(sandbox_->tempDir() / "xldld" / "XLDld" /
                             std::string(stamp.begin(), stamp.end()));
-    gate_ = std::make_unique<ArchiveGate>(sandbox_->tempDir() / "download.7z");
+    gate_ = std::make_unique<EngineFolderGate>(temp + "xldld");
   }
   void TearDown() override {
     gate_.reset();
     DownloadRequest::TearDown();
   }
 
-  std::unique_ptr<ArchiveGate> gate_;
+  std::unique_ptr<EngineFolderGate> gate_;
 };
 
 TEST_F(DownloadWhileTheEngineStarts, TheWindowComesFirstAndADownloadWaitsForTheEngine) {
@@ -553,14 +537,20 @@ TEST_F(DownloadWhileTheEngineStarts, TheWindowComesFirstAndADownloadWaitsForTheE
       dialog->close();
     });
   });
-  // The download is under way and waits; the engine's start is then let go on.
+  // The download is under way (it has turned the buttons off, so that no second download can
+  // start inside the wait) and still waits a while later; the engine's start is then let go on.
   bool waited = false;
-  QTimer::singleShot(300, [&] {
-    // The buttons are off, so that no second download can start inside the wait.
-    waited = StreamRequests().empty() && StatusLine() == "未开始下载"_gbk &&
-             QApplication::activeModalWidget() == nullptr && !ButtonsEnabled();
-    gate_->Open();
+  QTimer underWay;
+  QObject::connect(&underWay, &QTimer::timeout, [&] {
+    if (ButtonsEnabled()) return;
+    underWay.stop();
+    QTimer::singleShot(300, [&] {
+      waited = StreamRequests().empty() && StatusLine() == "未开始下载"_gbk &&
+               QApplication::activeModalWidget() == nullptr && !ButtonsEnabled();
+      gate_->Open();
+    });
   });
+  underWay.start(5);
   PressDownload();
   EXPECT_TRUE(waited) << "the download did not wait for the engine";
   EXPECT_TRUE(completed);

@@ -1,47 +1,15 @@
 // The real program, started where there is no display to show its window on.
 
+#include "program_process.h"
 #include "support/sandbox.h"
 #include "support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
-
-extern char** environ;
+#include <sys/wait.h>
 
 namespace {
-
-struct Ended {
-  int exitCode = -1; // -1: ended by a signal
-  std::string errorOutput;
-};
-
-Ended RunProgram(const char* program) {
-  Ended ended;
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return ended;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  char* argv[] = {const_cast<char*>(program), nullptr};
-  pid_t child = 0;
-  const bool started = posix_spawn(&child, program, &actions, nullptr, argv, environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[1]);
-  char buffer[4096];
-  for (ssize_t got; started && (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-    ended.errorOutput.append(buffer, static_cast<size_t>(got));
-  close(pipeEnds[0]);
-  int status = 0;
-  if (started && waitpid(child, &status, 0) == child && WIFEXITED(status))
-    ended.exitCode = WEXITSTATUS(status);
-  return ended;
-}
 
 TEST(ProgramWithoutDisplay, SaysSoAndEndsWithAnError) {
   testing_support::Sandbox sandbox;
@@ -49,11 +17,13 @@ TEST(ProgramWithoutDisplay, SaysSoAndEndsWithAnError) {
   environment.Unset("DISPLAY");
   environment.Unset("WAYLAND_DISPLAY");
   environment.Set("QT_QPA_PLATFORM", "xcb");
-  const Ended ended = RunProgram(ORVANE_PROGRAM);
-  EXPECT_EQ(ended.exitCode, 1);
-  EXPECT_NE(ended.errorOutput.find("Orvane: no display was found"), std::string::npos)
-      << ended.errorOutput;
-  EXPECT_EQ(ended.errorOutput.find("Reinstalling"), std::string::npos) << ended.errorOutput;
+  app_test::ProgramProcess program(sandbox);
+  ASSERT_TRUE(program.Started());
+  const int status = program.WaitForEnd();
+  const std::string errorOutput = program.ErrorOutput();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << app_test::DescribeEnd(status);
+  EXPECT_NE(errorOutput.find("Orvane: no display was found"), std::string::npos) << errorOutput;
+  EXPECT_EQ(errorOutput.find("Reinstalling"), std::string::npos) << errorOutput;
 }
 
 } // namespace
