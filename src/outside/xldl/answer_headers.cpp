@@ -34,6 +34,11 @@ void AnswerHeaders::Take(std::string_view line) {
   // Each response of a redirect chain starts with its status line; only the last one counts.
   if (StartsWithIgnoringCase(line, "http/")) {
     *this = AnswerHeaders();
+    // "HTTP/1.1 206 Partial Content": the code is the three digits after the first blank.
+    const std::size_t blank = line.find(' ');
+    std::int64_t code = 0;
+    if (blank != std::string_view::npos && ParseNumber(line.substr(blank + 1, 3), code))
+      status = static_cast<int>(code);
   } else if (StartsWithIgnoringCase(line, "content-range:")) {
     contentRange = Trimmed(line.substr(14));
   } else if (StartsWithIgnoringCase(line, "content-length:")) {

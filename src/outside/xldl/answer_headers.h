@@ -7,6 +7,7 @@
 
 // The header lines of the last answer of a redirect chain that the task looks at.
 struct AnswerHeaders {
+  int status = 0; // from the status line; 0 before one has come
   std::string contentRange;
   std::int64_t contentLength = -1;
   std::string etag;

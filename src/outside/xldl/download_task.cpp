@@ -1,6 +1,6 @@
 #include "outside/xldl/download_task.h"
 
-#include "outside/xldl/answer_headers.h"
+#include "outside/xldl/answer_verdict.h"
 #include "outside/xldl/piece_sizes.h"
 #include "outside/xldl/transfer_handle.h"
 
@@ -199,68 +199,56 @@ bool DownloadTask::Receive(Transfer& transfer, const char* data, std::size_t siz
 // the task knows. Sets the transfer's failure and gives false when the answer cannot be used.
 bool DownloadTask::AcceptResponse(Transfer& transfer) {
   transfer.accepted = true;
-  long code = 0;
-  curl_easy_getinfo(transfer.Easy(), CURLINFO_RESPONSE_CODE, &code);
-  const std::int64_t total = total_.load();
   const AnswerHeaders& answer = transfer.answer;
-  if (transfer.ranged && code == 206) {
-    ContentRange range;
-    // An answer may hold more than was asked, on either side, but must hold the asked start;
-    // one that does not is taken as a range the server ignored.
-    if (!ParseContentRange(answer.contentRange, range) || range.first > transfer.start ||
-        range.last < transfer.start) {
-      transfer.failure = Failure::RangeIgnored;
-      return false;
+  const AnswerVerdict verdict =
+      JudgeAnswer(answer, {transfer.ranged, transfer.start}, {total_.load(), version_});
+  switch (verdict.verdict) {
+  case Verdict::RangeIgnored:
+    transfer.failure = Failure::RangeIgnored;
+    return false;
+  case Verdict::Changed:
+    transfer.failure = Failure::Changed;
+    return false;
+  case Verdict::WrongSize:
+    transfer.failure = Failure::Size;
+    return false;
+  case Verdict::Range:
+    TakeRange(transfer, verdict.range);
+    return true;
+  case Verdict::Whole:
+    if (transfer.ranged) {
+      mode_ = Mode::Stream;
+      transfer.ranged = false;
     }
-    if (mode_ == Mode::Probe) {
-      total_ = range.total;
-      mode_ = Mode::Ranged;
-      version_ = answer.Validator();
-      // The first answer keeps all it holds; the rest is shared among the connections.
-      transfer.end = range.last + 1;
-      plan_.Begin(range.total, transfer.end,
-                  ConnectionsFor(range.total, settings_.maxConnections, settings_.pieceBytes));
-      // Later ranges go straight to where the redirects led.
-      if (char* effective = nullptr;
-          curl_easy_getinfo(transfer.Easy(), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
-          effective != nullptr)
-        url_ = effective;
-    } else if (!version_.empty() &&
-               (range.total != total || answer.NamesAnotherVersionThan(version_))) {
-      transfer.failure = Failure::Changed;
-      return false;
-    } else if (range.total != total) {
-      transfer.failure = Failure::Size;
-      return false;
-    }
-    // A server may send less than was asked; the rest is asked for again.
-    if (range.last + 1 < transfer.end) {
-      plan_.AskAgain({range.last + 1, transfer.end, 0, Clock::time_point()});
-      transfer.end = range.last + 1;
-    }
-    transfer.skip = transfer.start - range.first;
+    if (total_ < 0) version_ = answer.Validator();
+    total_ = verdict.length;
+    transfer.end = verdict.length;
     return true;
   }
-  if (transfer.ranged) {
-    // The whole file answers a range. With a validator sent along, the file is no longer the
-    // version the ranges come from. Without one, the server ignored the Range header: the first
-    // answer can be the file as one stream; a later one cannot, as other ranges are already on
-    // their way.
-    if (mode_ != Mode::Probe || transfer.start != 0) {
-      transfer.failure = version_.empty() ? Failure::RangeIgnored : Failure::Changed;
-      return false;
-    }
-    mode_ = Mode::Stream;
-    transfer.ranged = false;
+  return false;
+}
+
+void DownloadTask::TakeRange(Transfer& transfer, const ContentRange& range) {
+  if (mode_ == Mode::Probe) {
+    total_ = range.total;
+    mode_ = Mode::Ranged;
+    version_ = transfer.answer.Validator();
+    // The first answer keeps all it holds; the rest is shared among the connections.
+    transfer.end = range.last + 1;
+    plan_.Begin(range.total, transfer.end,
+                ConnectionsFor(range.total, settings_.maxConnections, settings_.pieceBytes));
+    // Later ranges go straight to where the redirects led.
+    if (char* effective = nullptr;
+        curl_easy_getinfo(transfer.Easy(), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
+        effective != nullptr)
+      url_ = effective;
   }
-  if (total >= 0 && answer.contentLength != total) {
-    transfer.failure = version_.empty() ? Failure::Size : Failure::Changed;
-    return false;
+  // A server may send less than was asked; the rest is asked for again.
+  if (range.last + 1 < transfer.end) {
+    plan_.AskAgain({range.last + 1, transfer.end, 0, Clock::time_point()});
+    transfer.end = range.last + 1;
   }
-  if (total < 0) version_ = answer.Validator();
-  total_ = answer.contentLength;
-  transfer.end = answer.contentLength;
-  return true;
+  transfer.skip = transfer.start - range.first;
 }
 
 DownloadTask* DownloadTask::OwnerOf(CURL* easy) {

@@ -39,6 +39,8 @@ enum TaskError : std::int32_t {
   kErrorStalled = 64,
 };
 
+struct ContentRange;
+
 struct TaskProgress {
   std::int32_t status = 0;
   std::int32_t error = 0;
@@ -99,6 +101,8 @@ private:
   void RemoveTransfer(CURLM* multi, Transfer* transfer);
   void RemoveAllTransfers(CURLM* multi);
   [[nodiscard]] bool AcceptResponse(Transfer& transfer);
+  // Takes a range answer's bytes as the transfer's; the first one also names the file.
+  void TakeRange(Transfer& transfer, const ContentRange& range);
   [[nodiscard]] bool Receive(Transfer& transfer, const char* data, std::size_t size);
   void Ended(CURLM* multi, Transfer* transfer, Failure failure, Clock::time_point now);
   void FallBackToStream(CURLM* multi, Clock::time_point now);
