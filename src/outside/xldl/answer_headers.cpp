@@ -1,5 +1,6 @@
 #include "outside/xldl/answer_headers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -43,24 +44,45 @@ void AnswerHeaders::Take(std::string_view line) {
     contentRange = Trimmed(line.substr(14));
   } else if (StartsWithIgnoringCase(line, "content-length:")) {
     if (!ParseNumber(Trimmed(line.substr(15)), contentLength)) contentLength = -1;
+  } else if (StartsWithIgnoringCase(line, "content-encoding:")) {
+    if (!contentEncoding.empty()) contentEncoding += ',';
+    contentEncoding += Trimmed(line.substr(17));
   } else if (StartsWithIgnoringCase(line, "etag:")) {
-    etag = Trimmed(line.substr(5));
+    validators.etag = Trimmed(line.substr(5));
   } else if (StartsWithIgnoringCase(line, "last-modified:")) {
-    lastModified = Trimmed(line.substr(14));
+    validators.lastModified = Trimmed(line.substr(14));
   }
 }
 
+bool AnswerHeaders::IsCoded() const {
+  std::string_view codings = contentEncoding;
+  while (!codings.empty()) {
+    const std::size_t comma = std::min(codings.find(','), codings.size());
+    const std::string_view coding = Trimmed(codings.substr(0, comma));
+    if (!coding.empty() && !(coding.size() == 8 && StartsWithIgnoringCase(coding, "identity")))
+      return true;
+    codings.remove_prefix(std::min(comma + 1, codings.size()));
+  }
+  return false;
+}
+
 // A weak ETag ("W/...") cannot name a version for a range.
-std::string AnswerHeaders::Validator() const {
+std::string Validators::ForIfRange() const {
   if (etag.size() >= 2 && etag.front() == '"') return etag;
   return lastModified;
 }
 
-// An answer that leaves out the validator's header shows no other version.
-bool AnswerHeaders::NamesAnotherVersionThan(const std::string& validator) const {
-  if (validator.empty()) return false;
-  const std::string& own = validator.front() == '"' ? etag : lastModified;
-  return !own.empty() && own != validator;
+bool Validators::NameAnotherVersionThan(const Validators& earlier) const {
+  // Tags are compared as weak ones: a server may mark the same version's tag weak in one answer
+  // and not in another.
+  const auto opaque = [](std::string_view tag) {
+    return StartsWithIgnoringCase(tag, "w/") ? tag.substr(2) : tag;
+  };
+  const bool otherTag =
+      !etag.empty() && !earlier.etag.empty() && opaque(etag) != opaque(earlier.etag);
+  const bool otherDate = !lastModified.empty() && !earlier.lastModified.empty() &&
+                         lastModified != earlier.lastModified;
+  return otherTag || otherDate;
 }
 
 bool ParseContentRange(std::string_view value, ContentRange& range) {

@@ -6,7 +6,6 @@
 #include "outside/xldl/answer_headers.h"
 
 #include <cstdint>
-#include <string>
 
 // What a request asked for: with a Range header, the bytes from `start` on; else the whole file.
 struct AskedSpan {
@@ -17,13 +16,14 @@ struct AskedSpan {
 // What earlier answers told of the file.
 struct KnownFile {
   std::int64_t total = -1; // -1 while no answer has told it
-  std::string version;     // the first answer's validator (AnswerHeaders::Validator)
+  Validators version;      // the first answer's
 };
 
 enum class Verdict {
   Range,        // a 206 that holds the asked start: its bytes are `range` of the file
   Whole,        // the whole file, of `length` bytes (-1 when the answer does not say)
   RangeIgnored, // a range was asked for and not given
+  UnusablePart, // a 206 to a request without Range that holds nothing it can take
   Changed,      // the file is no longer the version the task began with
   WrongSize,    // the file's size is not the one known, and no validator says it changed
 };

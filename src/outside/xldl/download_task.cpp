@@ -25,6 +25,7 @@ struct DownloadTask::Transfer {
   int failures = 0;
   bool ranged = false;    // sent with a Range header
   bool accepted = false;  // the answer's status and length have been checked
+  bool partial = false;   // the answer is a 206: bytes past its Content-Range are not the file's
   bool satisfied = false; // all that was asked has come; the rest of the answer is not wanted
   Failure failure = Failure::None;
   AnswerHeaders answer;
@@ -86,7 +87,7 @@ void DownloadTask::Start(CURLM* multi, Clock::time_point now) {
 void DownloadTask::BeginFresh(CURLM* multi, Clock::time_point now) {
   mode_ = Mode::Probe;
   url_ = request_.url;
-  version_.clear();
+  version_ = {};
   changes_ = 0;
   plan_.Clear();
   total_ = -1;
@@ -131,6 +132,7 @@ void DownloadTask::Launch(CURLM* multi, Piece piece, Clock::time_point now) {
   transfer->ranged = mode_ != Mode::Stream;
   transfer->lastProgress = now;
   transfer->lastCheck = now;
+  const std::string ifRange = version_.ForIfRange();
   transfer->handle =
       std::make_unique<TransferHandle>(TransferSetup{.url = url_,
                                                      .request = request_,
@@ -138,7 +140,7 @@ void DownloadTask::Launch(CURLM* multi, Piece piece, Clock::time_point now) {
                                                      .ranged = transfer->ranged,
                                                      .start = piece.start,
                                                      .end = piece.end,
-                                                     .ifRange = version_,
+                                                     .ifRange = ifRange,
                                                      .owner = transfer.get(),
                                                      .onHeader = &DownloadTask::OnHeader,
                                                      .onBody = &DownloadTask::OnBody});
@@ -176,11 +178,12 @@ bool DownloadTask::Receive(Transfer& transfer, const char* data, std::size_t siz
   data += skipped;
   size -= skipped;
   if (transfer.end >= 0 && transfer.position + static_cast<std::int64_t>(size) > transfer.end) {
-    if (!transfer.ranged) {
+    if (!transfer.partial) {
       transfer.failure = Failure::Size;
       return false;
     }
-    // A range that holds more than was asked: its asked part is all this transfer takes.
+    // A range that holds more than was asked or than it says: its asked part is all this
+    // transfer takes.
     size = static_cast<std::size_t>(std::max<std::int64_t>(transfer.end - transfer.position, 0));
     transfer.satisfied = true;
   }
@@ -206,6 +209,9 @@ bool DownloadTask::AcceptResponse(Transfer& transfer) {
   case Verdict::RangeIgnored:
     transfer.failure = Failure::RangeIgnored;
     return false;
+  case Verdict::UnusablePart:
+    transfer.failure = Failure::Dropped;
+    return false;
   case Verdict::Changed:
     transfer.failure = Failure::Changed;
     return false;
@@ -220,7 +226,7 @@ bool DownloadTask::AcceptResponse(Transfer& transfer) {
       mode_ = Mode::Stream;
       transfer.ranged = false;
     }
-    if (total_ < 0) version_ = answer.Validator();
+    if (total_ < 0) version_ = answer.validators;
     total_ = verdict.length;
     transfer.end = verdict.length;
     return true;
@@ -229,10 +235,13 @@ bool DownloadTask::AcceptResponse(Transfer& transfer) {
 }
 
 void DownloadTask::TakeRange(Transfer& transfer, const ContentRange& range) {
-  if (mode_ == Mode::Probe) {
+  transfer.partial = true;
+  if (total_ < 0) {
     total_ = range.total;
+    version_ = transfer.answer.validators;
+  }
+  if (mode_ == Mode::Probe) {
     mode_ = Mode::Ranged;
-    version_ = transfer.answer.Validator();
     // The first answer keeps all it holds; the rest is shared among the connections.
     transfer.end = range.last + 1;
     plan_.Begin(range.total, transfer.end,
@@ -243,8 +252,11 @@ void DownloadTask::TakeRange(Transfer& transfer, const ContentRange& range) {
         effective != nullptr)
       url_ = effective;
   }
-  // A server may send less than was asked; the rest is asked for again.
-  if (range.last + 1 < transfer.end) {
+  if (!transfer.ranged) {
+    // A stream takes what the answer holds; ending short of the file, it is tried again.
+    transfer.end = range.last + 1;
+  } else if (range.last + 1 < transfer.end) {
+    // A server may send less than was asked; the rest is asked for again.
     plan_.AskAgain({range.last + 1, transfer.end, 0, Clock::time_point()});
     transfer.end = range.last + 1;
   }
@@ -302,8 +314,10 @@ void DownloadTask::Ended(CURLM* multi, Transfer* transfer, Failure failure, Cloc
   switch (failure) {
   case Failure::None:
     if (mode_ == Mode::Stream) {
-      // A stream of unknown length is whole when the server ends it cleanly.
+      // A stream of unknown length is whole when the server ends it cleanly. One that ends
+      // short of the file (a 206 of a part of it) cannot go on where it stopped.
       if (total_ < 0) total_ = transfer->position;
+      if (transfer->position < total_) return Ended(multi, transfer, Failure::Dropped, now);
       RemoveTransfer(multi, transfer);
       return Finish(multi);
     }
@@ -355,7 +369,7 @@ void DownloadTask::FallBackToStream(CURLM* multi, Clock::time_point now) {
   plan_.Clear();
   mode_ = Mode::Stream;
   url_ = request_.url;
-  version_.clear();
+  version_ = {};
   total_ = -1;
   done_ = 0;
   // Ranges already written may not belong to the file the stream brings.

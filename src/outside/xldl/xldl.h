@@ -23,12 +23,16 @@
 // How a task downloads: a first request asks for the first piece of the file. When the server
 // answers with a range and states the whole length, the rest is fetched as further ranges over
 // several keep-alive HTTP/1.1 connections at once (more connections for larger files, up to the
-// connection setting); otherwise the one answer is taken as the whole file. Every later range
-// carries If-Range with the first answer's strong ETag (or its Last-Modified when it has none);
-// an answer showing that the file has changed since (the whole file instead of a range, another
-// ETag or Last-Modified, another length) makes the task start over and fetch the file as one
-// stream, so that a file is never put together from two versions. A range answer that holds more
-// than was asked gives the asked bytes. Bytes go to "<name>.part" in the save folder at their
+// connection setting); otherwise the one answer is taken as the whole file. Every 206 is read by
+// its Content-Range, whatever was asked: a request without Range that gets only a part of the
+// file is tried again, and the task fails when the whole never comes. Every later range carries
+// If-Range with the first answer's strong ETag (or its Last-Modified when it has none); an answer
+// showing that the file has changed since (the whole file instead of a range, an ETag or a
+// Last-Modified other than the first answer's, another length) makes the task start over and
+// fetch the file as one stream, so that a file is never put together from two versions. A range
+// answer that holds more than was asked gives the asked bytes; one in a content coding (gzip, ...)
+// is not taken as a range: the file is then read as one stream, its bytes written as they come,
+// as `curl -o` does. Bytes go to "<name>.part" in the save folder at their
 // offsets; only when every byte has arrived and the size matches is that file put on the disk and
 // renamed to the file name (and the folder put on the disk after it). A failed or deleted task
 // removes its working file; nothing ever appears under the final name unless it is complete. Every
