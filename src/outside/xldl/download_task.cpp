@@ -73,13 +73,13 @@ void DownloadTask::Start(CURLM* multi, Clock::time_point now) {
   running_ = true;
   status_ = kStatusStartPending;
   error_ = kErrorNone;
-  // Only a ranged download can go on where it stopped; anything else starts over.
-  if (!started_ || mode_ != Mode::Ranged) {
+  // Only a ranged download can go on where it stopped, and only in the file it wrote; anything
+  // else starts over.
+  if (!started_ || mode_ != Mode::Ranged || !file_.Reopen(request_.workingFile)) {
     started_ = true;
     BeginFresh(multi, now);
     return;
   }
-  if (!file_.Open(request_.workingFile, false)) return Fail(multi, kErrorCreateFile);
   speedMeter_.Reset();
   Schedule(multi, now);
 }
@@ -93,7 +93,7 @@ void DownloadTask::BeginFresh(CURLM* multi, Clock::time_point now) {
   total_ = -1;
   done_ = 0;
   speedMeter_.Reset();
-  if (!file_.Open(request_.workingFile, true)) return Fail(multi, kErrorCreateFile);
+  if (!file_.Create(request_.workingFile)) return Fail(multi, kErrorCreateFile);
   Launch(multi, {0, settings_.pieceBytes, 0, now}, now);
 }
 
@@ -373,7 +373,7 @@ void DownloadTask::FallBackToStream(CURLM* multi, Clock::time_point now) {
   total_ = -1;
   done_ = 0;
   // Ranges already written may not belong to the file the stream brings.
-  if (!file_.Open(request_.workingFile, true)) return Fail(multi, kErrorCreateFile);
+  if (!file_.Create(request_.workingFile)) return Fail(multi, kErrorCreateFile);
   Launch(multi, {0, -1, 0, now}, now);
 }
 
@@ -429,6 +429,8 @@ void DownloadTask::Finish(CURLM* multi) {
   // loss never leaves the final name over missing bytes.
   if (!file_.Flush()) return Fail(multi, kErrorWriteFile);
   file_.Close();
+  // A name swapped for something else meanwhile would give the final name to that.
+  if (!file_.IsAt(request_.workingFile)) return Fail(multi, kErrorRename);
   std::error_code error;
   std::filesystem::rename(request_.workingFile, request_.target, error);
   if (error) return Fail(multi, kErrorRename);

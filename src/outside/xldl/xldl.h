@@ -32,8 +32,9 @@
 // fetch the file as one stream, so that a file is never put together from two versions. A range
 // answer that holds more than was asked gives the asked bytes; one in a content coding (gzip, ...)
 // is not taken as a range: the file is then read as one stream, its bytes written as they come,
-// as `curl -o` does. Bytes go to "<name>.part" in the save folder at their
-// offsets; only when every byte has arrived and the size matches is that file put on the disk and
+// as `curl -o` does. Bytes go at their offsets into "<name>.part" in the save folder, a file the
+// task creates anew: whatever held that name before (a link included) is removed, never written
+// through. Only when every byte has arrived and the size matches is that file put on the disk and
 // renamed to the file name (and the folder put on the disk after it). A failed or deleted task
 // removes its working file; nothing ever appears under the final name unless it is complete. Every
 // request carries the referrer and a browser's User-Agent; the cookies go only to the host of the
@@ -102,8 +103,9 @@ XLDL_EXPORT std::int32_t XL_Init();
 XLDL_EXPORT std::int32_t XL_UnInit();
 // A new task in status 2, not yet started; 0 when the record is refused or before XL_Init.
 XLDL_EXPORT std::int32_t XL_CreateTask(const void* taskParams);
-// Starts a created or stopped task (a stopped one goes on from where it was, a failed one starts
-// over); 1, or 0 for an unknown id. A running or complete task is left as it is.
+// Starts a created or stopped task (a stopped one goes on from where it was, in the working file
+// it wrote; one whose working file is gone or replaced, or a failed one, starts over); 1, or 0 for
+// an unknown id. A running or complete task is left as it is.
 XLDL_EXPORT std::int32_t XL_StartTask(std::int32_t taskId);
 // Stops a task's transfers and keeps its working file for a later start; 1, or 0 for an unknown
 // id. The task shows status 6 until its connections are closed, then 2.

@@ -2,7 +2,8 @@
 // "MiniThunderPlatform.exe": a final file always holds exactly one version of the file, a trickle
 // ends with a timeout and leaves no working file, a 206 holding more than was asked, or missing
 // the asked start, still gives the file byte for byte, a server that gives only parts of the file
-// ends the task failed, and coded ranges are read as one stream.
+// ends the task failed, coded ranges are read as one stream, and a link planted at the working
+// name is never written through.
 
 #include "hostile_server.h"
 #include "range_answers.h"
@@ -223,6 +224,30 @@ TEST_P(HostileDownload, CodedRangesAreReadAsOneStreamOfTheBytesAsTheyCome) {
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u) << "the first range, then the whole file";
   EXPECT_EQ(requests.back().HeaderCount("Range"), 0);
+}
+
+TEST_P(HostileDownload, ALinkPlantedAtTheWorkingNameIsNeverWrittenThrough) {
+  const std::string precious = "the user's own bytes, never to be touched";
+  const fs::path planted = sandbox_.root() / "precious.txt";
+  for (const Hostility hostility :
+       {Hostility::AnswersMoreThanAsked, Hostility::RefusesRangesAndAnswersTheWholeWithAPart}) {
+    const bool completes = hostility == Hostility::AnswersMoreThanAsked;
+    SCOPED_TRACE(completes ? "a download that completes" : "a download that fails");
+    std::ofstream(planted, std::ios::binary | std::ios::trunc) << precious;
+    fs::create_symlink(planted, folder_ / "video.mp4.part");
+    HostileServer server(hostility, kFileSize);
+    const Outcome outcome = Fetch(server.Url());
+    EXPECT_EQ(outcome.complete, completes) << "error " << outcome.error;
+    EXPECT_TRUE(ReadWhole(planted) == precious) << "the link's target was written";
+    if (completes) {
+      EXPECT_FALSE(fs::is_symlink(folder_ / "video.mp4"));
+      EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == server.Versions().front());
+      EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4"});
+      fs::remove(folder_ / "video.mp4");
+    } else {
+      EXPECT_EQ(FolderHolds(), std::vector<std::string>{});
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(LibraryAndFrontEnd, HostileDownload,
