@@ -341,6 +341,26 @@ TEST_F(Download, AFolderThatCannotTakeTheFileEndsTheTaskWithCreateFailed) {
   EXPECT_FALSE(fs::exists(folder_ / "missing"));
 }
 
+TEST_F(Download, ANameUpToTheLongestCompletesUnderItAndALongerOneFailsToCreate) {
+  const std::string body = RandomBytes(3 * kPiece, 13);
+  HttpTestServer server;
+  server.Route("/file", [&](const ReceivedRequest& request) { return ServeRange(body, request); });
+  std::string title; // 240 bytes of UTF-8
+  for (int i = 0; i < 80; ++i) title += "第";
+  for (const std::string& name : {title + " 1080P60.mp4", title + "第第第第第第.mp4"}) {
+    SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+    const std::int32_t task = StartTask(server.Url("/file"), name);
+    if (name.size() > 255) {
+      ExpectFailedWith(task, 1);
+      continue;
+    }
+    ASSERT_EQ(WaitForEnd(task).status, kComplete);
+    EXPECT_TRUE(ReadWhole(folder_ / name) == body);
+    ExpectFolderHolds({name});
+    fs::remove(folder_ / name);
+  }
+}
+
 TEST_F(Download, AFileSizeLimitHitMidFileEndsTheTaskWithWriteFailed) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   UseFolderBesideTheProgram("size-limit");
