@@ -2,8 +2,8 @@
 // "MiniThunderPlatform.exe": a final file always holds exactly one version of the file, a trickle
 // ends with a timeout and leaves no working file, a 206 holding more than was asked, or missing
 // the asked start, still gives the file byte for byte, a server that gives only parts of the file
-// ends the task failed, coded ranges are read as one stream, and a link planted at the working
-// name is never written through.
+// ends the task failed, coded ranges are read as one stream, and a link or a pipe planted at the
+// working name is never written through.
 
 #include "hostile_server.h"
 #include "range_answers.h"
@@ -22,6 +22,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -226,20 +227,32 @@ TEST_P(HostileDownload, CodedRangesAreReadAsOneStreamOfTheBytesAsTheyCome) {
   EXPECT_EQ(requests.back().HeaderCount("Range"), 0);
 }
 
-TEST_P(HostileDownload, ALinkPlantedAtTheWorkingNameIsNeverWrittenThrough) {
+TEST_P(HostileDownload, WhatIsPlantedAtTheWorkingNameIsNeverWrittenThrough) {
   const std::string precious = "the user's own bytes, never to be touched";
   const fs::path planted = sandbox_.root() / "precious.txt";
-  for (const Hostility hostility :
-       {Hostility::AnswersMoreThanAsked, Hostility::RefusesRangesAndAnswersTheWholeWithAPart}) {
-    const bool completes = hostility == Hostility::AnswersMoreThanAsked;
-    SCOPED_TRACE(completes ? "a download that completes" : "a download that fails");
+  const fs::path working = folder_ / "video.mp4.part";
+  const struct {
+    const char* what;
+    bool pipe; // else a link to the user's file
+    Hostility hostility;
+    bool completes;
+  } cases[] = {
+      {"a link, a download that completes", false, Hostility::AnswersMoreThanAsked, true},
+      {"a link, a download that fails", false, Hostility::RefusesRangesAndAnswersTheWholeWithAPart,
+       false},
+      // Opening a pipe to write would wait for a reader that never comes.
+      {"a pipe, a download that completes", true, Hostility::AnswersMoreThanAsked, true},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
     std::ofstream(planted, std::ios::binary | std::ios::trunc) << precious;
-    fs::create_symlink(planted, folder_ / "video.mp4.part");
-    HostileServer server(hostility, kFileSize);
+    if (test.pipe) ASSERT_EQ(mkfifo(working.c_str(), 0600), 0);
+    else fs::create_symlink(planted, working);
+    HostileServer server(test.hostility, kFileSize);
     const Outcome outcome = Fetch(server.Url());
-    EXPECT_EQ(outcome.complete, completes) << "error " << outcome.error;
+    EXPECT_EQ(outcome.complete, test.completes) << "error " << outcome.error;
     EXPECT_TRUE(ReadWhole(planted) == precious) << "the link's target was written";
-    if (completes) {
+    if (test.completes) {
       EXPECT_FALSE(fs::is_symlink(folder_ / "video.mp4"));
       EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == server.Versions().front());
       EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4"});
