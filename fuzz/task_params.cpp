@@ -52,8 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Check(!name.empty() && name != "." && name != "..", "an accepted record names a file");
   fuzz::Check(name.find_first_of("\\/:") == std::string::npos,
               "the file name holds no separator and no drive");
+  const std::string working = request->workingFile.filename().string();
   fuzz::Check(request->target.parent_path() == request->workingFile.parent_path() &&
-                  request->workingFile.filename().string() == name + ".part",
+                  working.ends_with(".part"),
               "the working file lies beside the target");
+  fuzz::Check(working == name + ".part" || (name.size() <= 255 && working.size() <= 255),
+              "a working name is \"<name>.part\" or fits where the name does");
   return 0;
 }

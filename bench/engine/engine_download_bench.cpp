@@ -1,10 +1,11 @@
 // One 200 MB file from a local nginx, fetched in the same run by the download library (a whole
 // task, create to complete, in this process), by its command-line front end, by `curl -o` and by
-// `aria2c -x4 -s4`; once at full speed and once with nginx holding each connection to 20 MB/s, as
-// video CDNs do. Counters: each tool's wall time in seconds, the library's and the front end's
-// time as a fraction of curl's (goals: at most 1.0 at full speed, 0.35 when limited), and of curl's
-// followed by `sync` of curl's file (the library puts its file on the disk before naming it; goal:
-// at most 1.1 at full speed), aria2c's time as a multiple of the library's (goal: at least 3), and
+// aria2c at 4 connections (`-x4 -s4`) and at the library's 8 (`-x8 -s8`); once at full speed and
+// once with nginx holding each connection to 20 MB/s, as video CDNs do. Counters: each tool's wall
+// time in seconds, the library's and the front end's time as a fraction of curl's (goals: at most
+// 1.0 at full speed, 0.35 when limited), and of curl's followed by `sync` of curl's file (the
+// library puts its file on the disk before naming it; goal: at most 1.1 at full speed), aria2c's
+// time as a multiple of the library's (goal at 4 connections: at least 3; at 8: at least 1), and
 // how far the resident memory of this process grew during the library's download (goal: at most
 // 32 MB). Every download starts with nothing left to write on the disk. nginx runs as packaged,
 // with a worker per processor.
@@ -119,9 +120,15 @@ void CompareDownloaders(benchmark::State& state, const std::string& path) {
   const std::string url = setup.nginx.Url(path);
   const fs::path out = setup.output;
   const std::string frontEnd = (fs::path(XLDLD_FOLDER) / "MiniThunderPlatform.exe").string();
-  Run library, front, curl, aria2;
+  Run library, front, curl, aria2, aria2AtEight;
   double syncSeconds = 0;
   long rssGrowthKb = 0;
+  const auto aria2WithConnections = [&](const std::string& connections) {
+    bench::SettleDisk();
+    return RunProgram({"aria2c", "-q", "-x" + connections, "-s" + connections,
+                       "--allow-overwrite=true", "--file-allocation=none", "-d", out.string(), "-o",
+                       "aria2-" + connections + ".bin", url});
+  };
   for (auto _ : state) {
     bench::SettleDisk();
     const Run libraryRun = LibraryTask(url, out);
@@ -130,11 +137,10 @@ void CompareDownloaders(benchmark::State& state, const std::string& path) {
     bench::SettleDisk();
     const Run curlRun = RunProgram({"curl", "-s", "-o", (out / "curl.bin").string(), url});
     syncSeconds += bench::SyncSeconds(out / "curl.bin");
-    bench::SettleDisk();
-    const Run aria2Run =
-        RunProgram({"aria2c", "-q", "-x4", "-s4", "--allow-overwrite=true",
-                    "--file-allocation=none", "-d", out.string(), "-o", "aria2.bin", url});
-    for (const char* name : {"library.bin", "front.bin", "curl.bin", "aria2.bin"}) {
+    const Run aria2Run = aria2WithConnections("4");
+    const Run aria2AtEightRun = aria2WithConnections("8");
+    for (const char* name :
+         {"library.bin", "front.bin", "curl.bin", "aria2-4.bin", "aria2-8.bin"}) {
       if (fs::file_size(out / name) != kFileBytes) state.SkipWithError(name);
       fs::remove(out / name);
     }
@@ -142,6 +148,7 @@ void CompareDownloaders(benchmark::State& state, const std::string& path) {
     front.seconds += frontRun.seconds;
     curl.seconds += curlRun.seconds;
     aria2.seconds += aria2Run.seconds;
+    aria2AtEight.seconds += aria2AtEightRun.seconds;
     rssGrowthKb = std::max(rssGrowthKb, libraryRun.peakRssKb);
     front.peakRssKb = std::max(front.peakRssKb, frontRun.peakRssKb);
     state.SetIterationTime(libraryRun.seconds);
@@ -151,12 +158,14 @@ void CompareDownloaders(benchmark::State& state, const std::string& path) {
   state.counters["front_end_s"] = front.seconds / n;
   state.counters["curl_s"] = curl.seconds / n;
   state.counters["aria2c_s"] = aria2.seconds / n;
+  state.counters["aria2c_x8_s"] = aria2AtEight.seconds / n;
   state.counters["curl_sync_s"] = (curl.seconds + syncSeconds) / n;
   state.counters["library_vs_curl"] = library.seconds / curl.seconds;
   state.counters["front_end_vs_curl"] = front.seconds / curl.seconds;
   state.counters["library_vs_curl_sync"] = library.seconds / (curl.seconds + syncSeconds);
   state.counters["front_end_vs_curl_sync"] = front.seconds / (curl.seconds + syncSeconds);
   state.counters["aria2c_vs_library"] = aria2.seconds / library.seconds;
+  state.counters["aria2c_x8_vs_library"] = aria2AtEight.seconds / library.seconds;
   state.counters["library_rss_growth_MB"] = rssGrowthKb / 1024.0;
   state.counters["front_end_peak_rss_MB"] = front.peakRssKb / 1024.0;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));

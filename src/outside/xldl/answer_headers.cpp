@@ -1,5 +1,6 @@
 #include "outside/xldl/answer_headers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -34,28 +35,54 @@ void AnswerHeaders::Take(std::string_view line) {
   // Each response of a redirect chain starts with its status line; only the last one counts.
   if (StartsWithIgnoringCase(line, "http/")) {
     *this = AnswerHeaders();
+    // "HTTP/1.1 206 Partial Content": the code is the three digits after the first blank.
+    const std::size_t blank = line.find(' ');
+    std::int64_t code = 0;
+    if (blank != std::string_view::npos && ParseNumber(line.substr(blank + 1, 3), code))
+      status = static_cast<int>(code);
   } else if (StartsWithIgnoringCase(line, "content-range:")) {
     contentRange = Trimmed(line.substr(14));
   } else if (StartsWithIgnoringCase(line, "content-length:")) {
     if (!ParseNumber(Trimmed(line.substr(15)), contentLength)) contentLength = -1;
+  } else if (StartsWithIgnoringCase(line, "content-encoding:")) {
+    if (!contentEncoding.empty()) contentEncoding += ',';
+    contentEncoding += Trimmed(line.substr(17));
   } else if (StartsWithIgnoringCase(line, "etag:")) {
-    etag = Trimmed(line.substr(5));
+    validators.etag = Trimmed(line.substr(5));
   } else if (StartsWithIgnoringCase(line, "last-modified:")) {
-    lastModified = Trimmed(line.substr(14));
+    validators.lastModified = Trimmed(line.substr(14));
   }
 }
 
+bool AnswerHeaders::IsCoded() const {
+  std::string_view codings = contentEncoding;
+  while (!codings.empty()) {
+    const std::size_t comma = std::min(codings.find(','), codings.size());
+    const std::string_view coding = Trimmed(codings.substr(0, comma));
+    if (!coding.empty() && !(coding.size() == 8 && StartsWithIgnoringCase(coding, "identity")))
+      return true;
+    codings.remove_prefix(std::min(comma + 1, codings.size()));
+  }
+  return false;
+}
+
 // A weak ETag ("W/...") cannot name a version for a range.
-std::string AnswerHeaders::Validator() const {
+std::string Validators::ForIfRange() const {
   if (etag.size() >= 2 && etag.front() == '"') return etag;
   return lastModified;
 }
 
-// An answer that leaves out the validator's header shows no other version.
-bool AnswerHeaders::NamesAnotherVersionThan(const std::string& validator) const {
-  if (validator.empty()) return false;
-  const std::string& own = validator.front() == '"' ? etag : lastModified;
-  return !own.empty() && own != validator;
+bool Validators::NameAnotherVersionThan(const Validators& earlier) const {
+  // Tags are compared as weak ones: a server may mark the same version's tag weak in one answer
+  // and not in another.
+  const auto opaque = [](std::string_view tag) {
+    return StartsWithIgnoringCase(tag, "w/") ? tag.substr(2) : tag;
+  };
+  const bool otherTag =
+      !etag.empty() && !earlier.etag.empty() && opaque(etag) != opaque(earlier.etag);
+  const bool otherDate = !lastModified.empty() && !earlier.lastModified.empty() &&
+                         lastModified != earlier.lastModified;
+  return otherTag || otherDate;
 }
 
 bool ParseContentRange(std::string_view value, ContentRange& range) {

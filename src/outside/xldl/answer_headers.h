@@ -5,20 +5,32 @@
 #include <string>
 #include <string_view>
 
-// The header lines of the last answer of a redirect chain that the task looks at.
-struct AnswerHeaders {
-  std::string contentRange;
-  std::int64_t contentLength = -1;
+// What names one version of the file; each empty when the answer leaves it out.
+struct Validators {
   std::string etag;
   std::string lastModified;
 
+  [[nodiscard]] bool Any() const { return !etag.empty() || !lastModified.empty(); }
+  // What an If-Range can name the version by: the strong ETag, else the Last-Modified; empty
+  // when there is neither.
+  [[nodiscard]] std::string ForIfRange() const;
+  // These name a version other than `earlier` did: a validator that both show differs. One that
+  // either leaves out tells nothing.
+  [[nodiscard]] bool NameAnotherVersionThan(const Validators& earlier) const;
+};
+
+// The header lines of the last answer of a redirect chain that the task looks at.
+struct AnswerHeaders {
+  int status = 0; // from the status line; 0 before one has come
+  std::string contentRange;
+  std::int64_t contentLength = -1;
+  std::string contentEncoding; // every Content-Encoding line's value, joined by commas
+  Validators validators;
+
   // Takes one header line; a status line starts a new answer and forgets the earlier one's.
   void Take(std::string_view line);
-  // What names this answer's version of the file for an If-Range: its strong ETag, else its
-  // Last-Modified; empty when it has neither.
-  [[nodiscard]] std::string Validator() const;
-  // This answer names a version other than the one `validator` (an earlier Validator()) named.
-  [[nodiscard]] bool NamesAnotherVersionThan(const std::string& validator) const;
+  // The body comes in a content coding (gzip, ...), not as the file's own bytes.
+  [[nodiscard]] bool IsCoded() const;
 };
 
 // "bytes first-last/total", with every number given.

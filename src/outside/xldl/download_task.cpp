@@ -1,6 +1,6 @@
 #include "outside/xldl/download_task.h"
 
-#include "outside/xldl/answer_headers.h"
+#include "outside/xldl/answer_verdict.h"
 #include "outside/xldl/piece_sizes.h"
 #include "outside/xldl/transfer_handle.h"
 
@@ -25,6 +25,7 @@ struct DownloadTask::Transfer {
   int failures = 0;
   bool ranged = false;    // sent with a Range header
   bool accepted = false;  // the answer's status and length have been checked
+  bool partial = false;   // the answer is a 206: bytes past its Content-Range are not the file's
   bool satisfied = false; // all that was asked has come; the rest of the answer is not wanted
   Failure failure = Failure::None;
   AnswerHeaders answer;
@@ -72,13 +73,13 @@ void DownloadTask::Start(CURLM* multi, Clock::time_point now) {
   running_ = true;
   status_ = kStatusStartPending;
   error_ = kErrorNone;
-  // Only a ranged download can go on where it stopped; anything else starts over.
-  if (!started_ || mode_ != Mode::Ranged) {
+  // Only a ranged download can go on where it stopped, and only in the file it wrote; anything
+  // else starts over.
+  if (!started_ || mode_ != Mode::Ranged || !file_.Reopen(request_.workingFile)) {
     started_ = true;
     BeginFresh(multi, now);
     return;
   }
-  if (!file_.Open(request_.workingFile, false)) return Fail(multi, kErrorCreateFile);
   speedMeter_.Reset();
   Schedule(multi, now);
 }
@@ -86,13 +87,13 @@ void DownloadTask::Start(CURLM* multi, Clock::time_point now) {
 void DownloadTask::BeginFresh(CURLM* multi, Clock::time_point now) {
   mode_ = Mode::Probe;
   url_ = request_.url;
-  version_.clear();
+  version_ = {};
   changes_ = 0;
   plan_.Clear();
   total_ = -1;
   done_ = 0;
   speedMeter_.Reset();
-  if (!file_.Open(request_.workingFile, true)) return Fail(multi, kErrorCreateFile);
+  if (!file_.Create(request_.workingFile)) return Fail(multi, kErrorCreateFile);
   Launch(multi, {0, settings_.pieceBytes, 0, now}, now);
 }
 
@@ -131,6 +132,7 @@ void DownloadTask::Launch(CURLM* multi, Piece piece, Clock::time_point now) {
   transfer->ranged = mode_ != Mode::Stream;
   transfer->lastProgress = now;
   transfer->lastCheck = now;
+  const std::string ifRange = version_.ForIfRange();
   transfer->handle =
       std::make_unique<TransferHandle>(TransferSetup{.url = url_,
                                                      .request = request_,
@@ -138,7 +140,7 @@ void DownloadTask::Launch(CURLM* multi, Piece piece, Clock::time_point now) {
                                                      .ranged = transfer->ranged,
                                                      .start = piece.start,
                                                      .end = piece.end,
-                                                     .ifRange = version_,
+                                                     .ifRange = ifRange,
                                                      .owner = transfer.get(),
                                                      .onHeader = &DownloadTask::OnHeader,
                                                      .onBody = &DownloadTask::OnBody});
@@ -176,11 +178,12 @@ bool DownloadTask::Receive(Transfer& transfer, const char* data, std::size_t siz
   data += skipped;
   size -= skipped;
   if (transfer.end >= 0 && transfer.position + static_cast<std::int64_t>(size) > transfer.end) {
-    if (!transfer.ranged) {
+    if (!transfer.partial) {
       transfer.failure = Failure::Size;
       return false;
     }
-    // A range that holds more than was asked: its asked part is all this transfer takes.
+    // A range that holds more than was asked or than it says: its asked part is all this
+    // transfer takes.
     size = static_cast<std::size_t>(std::max<std::int64_t>(transfer.end - transfer.position, 0));
     transfer.satisfied = true;
   }
@@ -199,68 +202,65 @@ bool DownloadTask::Receive(Transfer& transfer, const char* data, std::size_t siz
 // the task knows. Sets the transfer's failure and gives false when the answer cannot be used.
 bool DownloadTask::AcceptResponse(Transfer& transfer) {
   transfer.accepted = true;
-  long code = 0;
-  curl_easy_getinfo(transfer.Easy(), CURLINFO_RESPONSE_CODE, &code);
-  const std::int64_t total = total_.load();
   const AnswerHeaders& answer = transfer.answer;
-  if (transfer.ranged && code == 206) {
-    ContentRange range;
-    // An answer may hold more than was asked, on either side, but must hold the asked start;
-    // one that does not is taken as a range the server ignored.
-    if (!ParseContentRange(answer.contentRange, range) || range.first > transfer.start ||
-        range.last < transfer.start) {
-      transfer.failure = Failure::RangeIgnored;
-      return false;
+  const AnswerVerdict verdict =
+      JudgeAnswer(answer, {transfer.ranged, transfer.start}, {total_.load(), version_});
+  switch (verdict.verdict) {
+  case Verdict::RangeIgnored:
+    transfer.failure = Failure::RangeIgnored;
+    return false;
+  case Verdict::UnusablePart:
+    transfer.failure = Failure::Dropped;
+    return false;
+  case Verdict::Changed:
+    transfer.failure = Failure::Changed;
+    return false;
+  case Verdict::WrongSize:
+    transfer.failure = Failure::Size;
+    return false;
+  case Verdict::Range:
+    TakeRange(transfer, verdict.range);
+    return true;
+  case Verdict::Whole:
+    if (transfer.ranged) {
+      mode_ = Mode::Stream;
+      transfer.ranged = false;
     }
-    if (mode_ == Mode::Probe) {
-      total_ = range.total;
-      mode_ = Mode::Ranged;
-      version_ = answer.Validator();
-      // The first answer keeps all it holds; the rest is shared among the connections.
-      transfer.end = range.last + 1;
-      plan_.Begin(range.total, transfer.end,
-                  ConnectionsFor(range.total, settings_.maxConnections, settings_.pieceBytes));
-      // Later ranges go straight to where the redirects led.
-      if (char* effective = nullptr;
-          curl_easy_getinfo(transfer.Easy(), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
-          effective != nullptr)
-        url_ = effective;
-    } else if (!version_.empty() &&
-               (range.total != total || answer.NamesAnotherVersionThan(version_))) {
-      transfer.failure = Failure::Changed;
-      return false;
-    } else if (range.total != total) {
-      transfer.failure = Failure::Size;
-      return false;
-    }
-    // A server may send less than was asked; the rest is asked for again.
-    if (range.last + 1 < transfer.end) {
-      plan_.AskAgain({range.last + 1, transfer.end, 0, Clock::time_point()});
-      transfer.end = range.last + 1;
-    }
-    transfer.skip = transfer.start - range.first;
+    if (total_ < 0) version_ = answer.validators;
+    total_ = verdict.length;
+    transfer.end = verdict.length;
     return true;
   }
-  if (transfer.ranged) {
-    // The whole file answers a range. With a validator sent along, the file is no longer the
-    // version the ranges come from. Without one, the server ignored the Range header: the first
-    // answer can be the file as one stream; a later one cannot, as other ranges are already on
-    // their way.
-    if (mode_ != Mode::Probe || transfer.start != 0) {
-      transfer.failure = version_.empty() ? Failure::RangeIgnored : Failure::Changed;
-      return false;
-    }
-    mode_ = Mode::Stream;
-    transfer.ranged = false;
+  return false;
+}
+
+void DownloadTask::TakeRange(Transfer& transfer, const ContentRange& range) {
+  transfer.partial = true;
+  if (total_ < 0) {
+    total_ = range.total;
+    version_ = transfer.answer.validators;
   }
-  if (total >= 0 && answer.contentLength != total) {
-    transfer.failure = version_.empty() ? Failure::Size : Failure::Changed;
-    return false;
+  if (mode_ == Mode::Probe) {
+    mode_ = Mode::Ranged;
+    // The first answer keeps all it holds; the rest is shared among the connections.
+    transfer.end = range.last + 1;
+    plan_.Begin(range.total, transfer.end,
+                ConnectionsFor(range.total, settings_.maxConnections, settings_.pieceBytes));
+    // Later ranges go straight to where the redirects led.
+    if (char* effective = nullptr;
+        curl_easy_getinfo(transfer.Easy(), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
+        effective != nullptr)
+      url_ = effective;
   }
-  if (total < 0) version_ = answer.Validator();
-  total_ = answer.contentLength;
-  transfer.end = answer.contentLength;
-  return true;
+  if (!transfer.ranged) {
+    // A stream takes what the answer holds; ending short of the file, it is tried again.
+    transfer.end = range.last + 1;
+  } else if (range.last + 1 < transfer.end) {
+    // A server may send less than was asked; the rest is asked for again.
+    plan_.AskAgain({range.last + 1, transfer.end, 0, Clock::time_point()});
+    transfer.end = range.last + 1;
+  }
+  transfer.skip = transfer.start - range.first;
 }
 
 DownloadTask* DownloadTask::OwnerOf(CURL* easy) {
@@ -314,8 +314,10 @@ void DownloadTask::Ended(CURLM* multi, Transfer* transfer, Failure failure, Cloc
   switch (failure) {
   case Failure::None:
     if (mode_ == Mode::Stream) {
-      // A stream of unknown length is whole when the server ends it cleanly.
+      // A stream of unknown length is whole when the server ends it cleanly. One that ends
+      // short of the file (a 206 of a part of it) cannot go on where it stopped.
       if (total_ < 0) total_ = transfer->position;
+      if (transfer->position < total_) return Ended(multi, transfer, Failure::Dropped, now);
       RemoveTransfer(multi, transfer);
       return Finish(multi);
     }
@@ -367,11 +369,11 @@ void DownloadTask::FallBackToStream(CURLM* multi, Clock::time_point now) {
   plan_.Clear();
   mode_ = Mode::Stream;
   url_ = request_.url;
-  version_.clear();
+  version_ = {};
   total_ = -1;
   done_ = 0;
   // Ranges already written may not belong to the file the stream brings.
-  if (!file_.Open(request_.workingFile, true)) return Fail(multi, kErrorCreateFile);
+  if (!file_.Create(request_.workingFile)) return Fail(multi, kErrorCreateFile);
   Launch(multi, {0, -1, 0, now}, now);
 }
 
@@ -427,6 +429,8 @@ void DownloadTask::Finish(CURLM* multi) {
   // loss never leaves the final name over missing bytes.
   if (!file_.Flush()) return Fail(multi, kErrorWriteFile);
   file_.Close();
+  // A name swapped for something else meanwhile would give the final name to that.
+  if (!file_.IsAt(request_.workingFile)) return Fail(multi, kErrorRename);
   std::error_code error;
   std::filesystem::rename(request_.workingFile, request_.target, error);
   if (error) return Fail(multi, kErrorRename);

@@ -3,6 +3,7 @@
 // driven by the library's thread (download_service.h); only Progress and the two Show* calls may
 // come from other threads.
 
+#include "outside/xldl/answer_headers.h"
 #include "outside/xldl/download_settings.h"
 #include "outside/xldl/range_plan.h"
 #include "outside/xldl/speed_meter.h"
@@ -99,6 +100,8 @@ private:
   void RemoveTransfer(CURLM* multi, Transfer* transfer);
   void RemoveAllTransfers(CURLM* multi);
   [[nodiscard]] bool AcceptResponse(Transfer& transfer);
+  // Takes a range answer's bytes as the transfer's; the first one also names the file.
+  void TakeRange(Transfer& transfer, const ContentRange& range);
   [[nodiscard]] bool Receive(Transfer& transfer, const char* data, std::size_t size);
   void Ended(CURLM* multi, Transfer* transfer, Failure failure, Clock::time_point now);
   void FallBackToStream(CURLM* multi, Clock::time_point now);
@@ -115,9 +118,9 @@ private:
   bool started_ = false;
   Mode mode_ = Mode::Probe;
   std::string url_; // after the first answer, the address that answered (redirects resolved)
-  // What names the version of the file the bytes come from, sent with every later range: the
-  // first answer's strong ETag or Last-Modified; empty when it gave neither.
-  std::string version_;
+  // What names the version of the file the bytes come from: the first answer's validators, one
+  // of which every later range carries as its If-Range.
+  Validators version_;
   int changes_ = 0; // how often the file was found changed and the download started over
   std::vector<std::unique_ptr<Transfer>> transfers_;
   RangePlan plan_;

@@ -10,7 +10,8 @@ struct TaskRequest {
   std::string referrer; // empty: none sent
   std::string cookies;  // empty: none sent
   std::filesystem::path target;
-  std::filesystem::path workingFile; // beside the target
+  // Beside the target: "<name>.part", shortened where that would be too long a name.
+  std::filesystem::path workingFile;
 };
 
 // Nothing when the record is refused.

@@ -7,11 +7,39 @@
 
 WorkingFile::~WorkingFile() { Close(); }
 
-bool WorkingFile::Open(const std::filesystem::path& path, bool fresh) {
+bool WorkingFile::Create(const std::filesystem::path& path) {
   Close();
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (fresh ? O_TRUNC : 0);
-  descriptor_ = ::open(path.c_str(), flags, 0644);
-  return descriptor_ >= 0;
+  // What cannot be removed (a folder, a name in a folder not ours) makes the exclusive create
+  // fail, as does a link put back in between.
+  ::unlink(path.c_str());
+  descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  struct stat status {};
+  if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0) {
+    Close();
+    return false;
+  }
+  device_ = status.st_dev;
+  inode_ = status.st_ino;
+  return true;
+}
+
+bool WorkingFile::Reopen(const std::filesystem::path& path) {
+  Close();
+  // Without waiting: a pipe put in its place must not hold the thread until someone reads it.
+  descriptor_ = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat status {};
+  if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_dev != device_ || status.st_ino != inode_) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool WorkingFile::IsAt(const std::filesystem::path& path) const {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         status.st_dev == device_ && status.st_ino == inode_;
 }
 
 bool WorkingFile::WriteAt(std::int64_t offset, const char* data, std::size_t size) {

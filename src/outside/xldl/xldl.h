@@ -23,19 +23,25 @@
 // How a task downloads: a first request asks for the first piece of the file. When the server
 // answers with a range and states the whole length, the rest is fetched as further ranges over
 // several keep-alive HTTP/1.1 connections at once (more connections for larger files, up to the
-// connection setting); otherwise the one answer is taken as the whole file. Every later range
-// carries If-Range with the first answer's strong ETag (or its Last-Modified when it has none);
-// an answer showing that the file has changed since (the whole file instead of a range, another
-// ETag or Last-Modified, another length) makes the task start over and fetch the file as one
-// stream, so that a file is never put together from two versions. A range answer that holds more
-// than was asked gives the asked bytes. Bytes go to "<name>.part" in the save folder at their
-// offsets; only when every byte has arrived and the size matches is that file put on the disk and
-// renamed to the file name (and the folder put on the disk after it). A failed or deleted task
-// removes its working file; nothing ever appears under the final name unless it is complete. Every
-// request carries the referrer and a browser's User-Agent; the cookies go only to the host of the
-// task's URL, never to another host a redirect leads to. Redirects are followed (at most 10, http
-// and https only); certificates are verified against the system's authorities, or the bundle named
-// by CURL_CA_BUNDLE.
+// connection setting); otherwise the one answer is taken as the whole file. Every 206 is read by
+// its Content-Range, whatever was asked: a request without Range that gets only a part of the
+// file is tried again, and the task fails when the whole never comes. Every later range carries
+// If-Range with the first answer's strong ETag (or its Last-Modified when it has none); an answer
+// showing that the file has changed since (the whole file instead of a range, an ETag or a
+// Last-Modified other than the first answer's, another length) makes the task start over and
+// fetch the file as one stream, so that a file is never put together from two versions. A range
+// answer that holds more than was asked gives the asked bytes; one in a content coding (gzip, ...)
+// is not taken as a range: the file is then read as one stream, its bytes written as they come,
+// as `curl -o` does. Bytes go at their offsets into "<name>.part" in the save folder (where that
+// would pass the 255 bytes a file name may have, the name is cut at a character boundary and
+// marked with a hash of the whole name), a file the task creates anew: whatever held that name
+// before (a link included) is removed, never written through. Only when every byte has arrived and
+// the size matches is that file put on the disk and renamed to the file name (and the folder put on
+// the disk after it). A failed or deleted task removes its working file; nothing ever appears under
+// the final name unless it is complete. Every request carries the referrer and a browser's
+// User-Agent; the cookies go only to the host of the task's URL, never to another host a redirect
+// leads to. Redirects are followed (at most 10, http and https only); certificates are verified
+// against the system's authorities, or the bundle named by CURL_CA_BUNDLE.
 //
 // A connection that drops, fails to connect or stalls (no data, or less than 1 KiB a second,
 // over the stall limit) is retried from where its range stopped, after a pause, a few times. A
@@ -43,14 +49,14 @@
 // stream.
 //
 // Statuses: 2 created or stopped, 5 connecting, 3 downloading, 4 complete (renamed), 1 failed.
-// Error codes (with status 1): 1 the working file cannot be created, 2 it cannot be written,
-// 4 it cannot be renamed, 5 a range could not be had whole after the retries, 6 the file's size
-// changed or disagrees with what the server stated (with a validator: the file changed more often
-// than the retries allow), 16 the address is unusable (refused by the
-// server with a 4xx or 5xx status, a bad URL, a scheme other than http and https, too many
-// redirects, a certificate that does not verify), 48 the server cannot be reached after the
-// retries, 64 the connection stalled (no data, or less than 1 KiB a second, over the stall limit)
-// after the retries.
+// Error codes (with status 1): 1 the working file cannot be created (nor can a file name longer
+// than 255 bytes), 2 it cannot be written, 4 it cannot be renamed, 5 a range could not be had
+// whole after the retries, 6 the file's size changed or disagrees with what the server stated
+// (with a validator: the file changed more often than the retries allow), 16 the address is
+// unusable (refused by the server with a 4xx or 5xx status, a bad URL, a scheme other than http
+// and https, too many redirects, a certificate that does not verify), 48 the server cannot be
+// reached after the retries, 64 the connection stalled (no data, or less than 1 KiB a second,
+// over the stall limit) after the retries.
 //
 // Settings, read from the environment when a task is created:
 //   ORVANE_XLDL_CONNECTIONS   most connections per task (default 8)
@@ -98,8 +104,9 @@ XLDL_EXPORT std::int32_t XL_Init();
 XLDL_EXPORT std::int32_t XL_UnInit();
 // A new task in status 2, not yet started; 0 when the record is refused or before XL_Init.
 XLDL_EXPORT std::int32_t XL_CreateTask(const void* taskParams);
-// Starts a created or stopped task (a stopped one goes on from where it was, a failed one starts
-// over); 1, or 0 for an unknown id. A running or complete task is left as it is.
+// Starts a created or stopped task (a stopped one goes on from where it was, in the working file
+// it wrote; one whose working file is gone or replaced, or a failed one, starts over); 1, or 0 for
+// an unknown id. A running or complete task is left as it is.
 XLDL_EXPORT std::int32_t XL_StartTask(std::int32_t taskId);
 // Stops a task's transfers and keeps its working file for a later start; 1, or 0 for an unknown
 // id. The task shows status 6 until its connections are closed, then 2.

@@ -1,3 +1,4 @@
+#include "outside/xldl/answer_verdict.h"
 #include "outside/xldl/download_settings.h"
 #include "outside/xldl/piece_sizes.h"
 #include "outside/xldl/speed_meter.h"
@@ -5,9 +6,114 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr std::int64_t kMiB = 1 << 20;
+
+// The edges of what an answer's headers say: a 206 to either kind of request, codings, and
+// validators of either kind against the first answer's.
+TEST(AnswerVerdict, JudgesAnAnswerByItsStatusRangeCodingAndValidators) {
+  const std::string lastModified = "Last-Modified: Mon, 14 Sep 2020 12:26:40 GMT";
+  const std::string newer = "Last-Modified: Tue, 15 Sep 2020 12:26:40 GMT";
+  const AskedSpan ranged{true, 100};
+  const AskedSpan whole{false, 0};
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    AskedSpan asked;
+    std::int64_t knownTotal;
+    Verdict expected;
+  } cases[] = {
+      {"a first range",
+       {"HTTP/1.1 206 P", "Content-Range: bytes 0-99/1000"},
+       {true, 0},
+       -1,
+       Verdict::Range},
+      {"a part to a whole request",
+       {"HTTP/1.1 206 P", "Content-Range: bytes 0-99/1000"},
+       whole,
+       -1,
+       Verdict::Range},
+      {"a part without the start",
+       {"HTTP/1.1 206 P", "Content-Range: bytes 5-99/1000"},
+       whole,
+       -1,
+       Verdict::UnusablePart},
+      {"a part without Content-Range",
+       {"HTTP/1.1 206 P", "Content-Length: 10"},
+       whole,
+       -1,
+       Verdict::UnusablePart},
+      {"a gzipped range",
+       {"HTTP/1.1 206 P", "Content-Encoding: gzip", "Content-Range: bytes 100-199/1000"},
+       ranged,
+       1000,
+       Verdict::RangeIgnored},
+      {"a gzipped part",
+       {"HTTP/1.1 206 P", "content-encoding: GZIP", "Content-Range: bytes 0-9/10"},
+       whole,
+       -1,
+       Verdict::UnusablePart},
+      {"an identity range",
+       {"HTTP/1.1 206 P", "Content-Encoding: identity", "Content-Range: bytes 100-199/1000"},
+       ranged,
+       1000,
+       Verdict::Range},
+      {"a range of another length",
+       {"HTTP/1.1 206 P", "Content-Range: bytes 100-199/999"},
+       ranged,
+       1000,
+       Verdict::WrongSize},
+      {"the whole file for a later range",
+       {"HTTP/1.1 200 OK", "Content-Length: 1000"},
+       ranged,
+       1000,
+       Verdict::RangeIgnored},
+      {"the whole file as the first answer",
+       {"HTTP/1.1 200 OK", "Content-Length: 1000"},
+       {true, 0},
+       -1,
+       Verdict::Whole},
+      {"a redirect's 206 forgotten",
+       {"HTTP/1.1 206 P", "Content-Range: bytes 0-9/10", "HTTP/1.1 200 OK", "Content-Length: 10"},
+       whole,
+       -1,
+       Verdict::Whole},
+  };
+  for (const auto& test : cases) {
+    AnswerHeaders answer;
+    for (const auto& line : test.lines) answer.Take(line + "\r\n");
+    EXPECT_EQ(JudgeAnswer(answer, test.asked, {test.knownTotal, {}}).verdict, test.expected)
+        << test.what;
+  }
+
+  // Later ranges against a first answer that showed an ETag and a Last-Modified.
+  const Validators first{"\"v1\"", lastModified.substr(15)};
+  const struct {
+    const char* what;
+    std::vector<std::string> validators;
+    Verdict expected;
+  } later[] = {
+      {"both the same", {"ETag: \"v1\"", lastModified}, Verdict::Range},
+      {"none shown", {}, Verdict::Range},
+      {"the ETag marked weak", {"ETag: W/\"v1\""}, Verdict::Range},
+      {"another ETag", {"ETag: \"v2\"", lastModified}, Verdict::Changed},
+      {"no ETag and a newer Last-Modified", {newer}, Verdict::Changed},
+      {"the same ETag and a newer Last-Modified", {"ETag: \"v1\"", newer}, Verdict::Changed},
+  };
+  for (const auto& test : later) {
+    AnswerHeaders answer;
+    answer.Take("HTTP/1.1 206 Partial Content\r\n");
+    answer.Take("Content-Range: bytes 100-199/1000\r\n");
+    for (const auto& line : test.validators) answer.Take(line + "\r\n");
+    EXPECT_EQ(JudgeAnswer(answer, ranged, {1000, first}).verdict, test.expected) << test.what;
+  }
+  EXPECT_EQ(first.ForIfRange(), "\"v1\"");
+  EXPECT_EQ((Validators{"W/\"v1\"", "date"}.ForIfRange()), "date") << "a weak tag names no range";
+}
 
 TEST(PieceSizes, MoreConnectionsForLargerFilesUpToTheSetting) {
   const struct {

@@ -2,9 +2,11 @@
 #include "task_record_builder.h"
 
 #include "support/http_test_server.h"
+#include "support/loopback_listener.h"
 #include "support/nginx_process.h"
 #include "support/sandbox.h"
 #include "support/scoped_environment.h"
+#include "support/test_certificates.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <set>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -338,6 +341,26 @@ TEST_F(Download, AFolderThatCannotTakeTheFileEndsTheTaskWithCreateFailed) {
   EXPECT_FALSE(fs::exists(folder_ / "missing"));
 }
 
+TEST_F(Download, ANameUpToTheLongestCompletesUnderItAndALongerOneFailsToCreate) {
+  const std::string body = RandomBytes(3 * kPiece, 13);
+  HttpTestServer server;
+  server.Route("/file", [&](const ReceivedRequest& request) { return ServeRange(body, request); });
+  std::string title; // 240 bytes of UTF-8
+  for (int i = 0; i < 80; ++i) title += "第";
+  for (const std::string& name : {title + " 1080P60.mp4", title + "第第第第第第.mp4"}) {
+    SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+    const std::int32_t task = StartTask(server.Url("/file"), name);
+    if (name.size() > 255) {
+      ExpectFailedWith(task, 1);
+      continue;
+    }
+    ASSERT_EQ(WaitForEnd(task).status, kComplete);
+    EXPECT_TRUE(ReadWhole(folder_ / name) == body);
+    ExpectFolderHolds({name});
+    fs::remove(folder_ / name);
+  }
+}
+
 TEST_F(Download, AFileSizeLimitHitMidFileEndsTheTaskWithWriteFailed) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   UseFolderBesideTheProgram("size-limit");
@@ -389,16 +412,33 @@ TEST_F(Download, AStoppedTaskGoesOnWhenStartedAgain) {
     response.delay = std::chrono::milliseconds(20);
     return response;
   });
-  const std::int32_t task = StartTask(server.Url("/file"));
-  EXPECT_EQ(XL_StopTask(task), 1);
-  TaskState state;
-  while (QueryTask(task, state) && state.status != kPaused)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_FALSE(fs::exists(folder_ / "video.mp4"));
-  EXPECT_EQ(XL_ForceStopTask(task), 1);
-  ASSERT_EQ(XL_StartTask(task), 1);
-  ASSERT_EQ(WaitForEnd(task).status, kComplete);
-  EXPECT_EQ(ReadWhole(folder_ / "video.mp4"), body);
+  const std::string precious = "the user's own bytes, never to be touched";
+  const fs::path planted = sandbox_.root() / "precious.txt";
+  std::ofstream(planted, std::ios::binary) << precious;
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "its working file swapped for a link" : "its working file as it was");
+    const std::int32_t task = StartTask(server.Url("/file"));
+    TaskState state;
+    // With bytes in the working file, there is something to go on with.
+    while (swapped && QueryTask(task, state) && state.status != kDownloading)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(XL_StopTask(task), 1);
+    while (QueryTask(task, state) && state.status != kPaused)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(fs::exists(folder_ / "video.mp4"));
+    if (swapped) {
+      fs::remove(folder_ / "video.mp4.part");
+      fs::create_symlink(planted, folder_ / "video.mp4.part");
+    }
+    EXPECT_EQ(XL_ForceStopTask(task), 1);
+    ASSERT_EQ(XL_StartTask(task), 1);
+    ASSERT_EQ(WaitForEnd(task).status, kComplete);
+    EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == body);
+    EXPECT_FALSE(fs::is_symlink(folder_ / "video.mp4"));
+    EXPECT_EQ(ReadWhole(planted), precious);
+    ExpectFolderHolds({"video.mp4"});
+    fs::remove(folder_ / "video.mp4");
+  }
 }
 
 TEST_F(Download, ShowsConnectingThenASpeedWhileDownloading) {
@@ -459,10 +499,25 @@ TEST_F(Download, AnInitAfterAnUnInitThatGaveUpRunsAloneAndTheOldRunEndsItsOwnTas
   };
   const std::int32_t deleted = StartTask(server.Url("/stalled"), "deleted.mp4");
   waitFor(deleted, kDownloading);
-  // A working file that is a pipe holds the library's thread in opening it until it is read.
-  const fs::path held = folder_ / "held.mp4.part";
-  ASSERT_EQ(mkfifo(held.c_str(), 0600), 0);
-  StartTask(server.Url("/stalled"), "held.mp4");
+  // An https task whose certificate bundle is a pipe holds the library's thread in reading the
+  // bundle, as it sets up the connection, until the bundle is written into the pipe. Its server
+  // never answers and notes when the connection is closed: the old run closes it when it ends
+  // its tasks.
+  std::atomic<bool> heldClosed{false};
+  testing_support::LoopbackListener silent([&heldClosed](int socket) {
+    const timeval patience{60, 0};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    char buffer[4096];
+    while (recv(socket, buffer, sizeof buffer, 0) > 0) {
+    }
+    close(socket);
+    heldClosed = true;
+  });
+  const std::string bundle = ReadWhole(testing_support::TestCertificates::CaBundle());
+  const fs::path pipe = sandbox_.root() / "bundle.pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  environment_.Set("CURL_CA_BUNDLE", pipe.string());
+  StartTask("https://127.0.0.1:" + std::to_string(silent.Port()) + "/stalled", "held.mp4");
   std::this_thread::sleep_for(std::chrono::milliseconds(200)); // for the thread to reach the pipe
   ASSERT_EQ(XL_DeleteTask(deleted), 1);
   EXPECT_EQ(XL_UnInit(), 1);
@@ -472,13 +527,14 @@ TEST_F(Download, AnInitAfterAnUnInitThatGaveUpRunsAloneAndTheOldRunEndsItsOwnTas
   waitFor(stopped, kDownloading);
   ASSERT_EQ(XL_StopTask(stopped), 1);
   waitFor(stopped, kPaused);
-  // The old thread goes on once the pipe is read, and closes it when it has ended its tasks.
-  const int reader = open(held.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  char byte;
-  while (read(reader, &byte, 1) > 0) {
-  }
-  close(reader);
+  // The old thread goes on once the bundle is in the pipe.
+  const int writer = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  EXPECT_EQ(write(writer, bundle.data(), bundle.size()), static_cast<ssize_t>(bundle.size()));
+  close(writer);
+  for (int i = 0; i < 6000 && !heldClosed; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(heldClosed) << "the old run ended its tasks";
   const std::int32_t fresh = StartTask(server.Url("/file"), "fresh.mp4");
   ASSERT_EQ(WaitForEnd(fresh).status, kComplete);
   EXPECT_EQ(ReadWhole(folder_ / "fresh.mp4"), body);

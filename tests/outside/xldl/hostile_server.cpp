@@ -23,6 +23,13 @@ std::string LastModified(std::size_t version) {
   return text;
 }
 
+// Letters from a small alphabet, so that gzip makes them much shorter.
+std::string CompressibleBytes(std::size_t size, unsigned seed) {
+  std::string bytes = RandomBytes(size, seed);
+  for (char& byte : bytes) byte = static_cast<char>('a' + (static_cast<unsigned char>(byte) & 3));
+  return bytes;
+}
+
 } // namespace
 
 HostileServer::HostileServer(Hostility hostility, std::size_t size)
@@ -38,21 +45,33 @@ std::vector<std::string> HostileServer::Versions() const {
 CannedResponse HostileServer::Answer(const ReceivedRequest& request) {
   const bool changes = hostility_ == Hostility::ChangesHonouringIfRange ||
                        hostility_ == Hostility::ChangesWithLastModifiedOnly ||
-                       hostility_ == Hostility::ChangesIgnoringIfRange;
+                       hostility_ == Hostility::ChangesIgnoringIfRange ||
+                       hostility_ == Hostility::RefusesTheFirstRangeThenGivesPartsOfNewVersions;
   std::string body;
   std::size_t version;
   {
     std::lock_guard lock(mutex_);
-    if (versions_.empty() || changes)
-      versions_.push_back(RandomBytes(size_, static_cast<unsigned>(versions_.size() + 1)));
+    const auto seed = static_cast<unsigned>(versions_.size() + 1);
+    if (versions_.empty() || changes ||
+        (hostility_ == Hostility::DropsTheETagAndChangesLastModified && versions_.size() == 1))
+      versions_.push_back(hostility_ == Hostility::GzipsEveryBody ? CompressibleBytes(size_, seed)
+                                                                  : RandomBytes(size_, seed));
     version = versions_.size();
     body = versions_.back();
   }
   const std::string etag = "\"v" + std::to_string(version) + "\"";
   const std::string lastModified = LastModified(version);
   std::vector<std::string> validators = {"Last-Modified: " + lastModified};
-  if (hostility_ != Hostility::ChangesWithLastModifiedOnly) validators.push_back("ETag: " + etag);
+  if (hostility_ != Hostility::ChangesWithLastModifiedOnly &&
+      !(hostility_ == Hostility::DropsTheETagAndChangesLastModified && version > 1))
+    validators.push_back("ETag: " + etag);
   const auto asked = RequestedRange(request, body.size());
+  const std::size_t eighth = std::max<std::size_t>(size_ / 8, 1);
+  const auto refusal = [this, &validators] {
+    std::vector<std::string> lines = validators;
+    lines.push_back("Content-Range: bytes */" + std::to_string(size_));
+    return MakeResponse(416, "Range Not Satisfiable", lines);
+  };
   switch (hostility_) {
   case Hostility::ChangesHonouringIfRange:
   case Hostility::ChangesWithLastModifiedOnly: {
@@ -86,6 +105,22 @@ CannedResponse HostileServer::Answer(const ReceivedRequest& request) {
         body,
         {asked->first - std::min(asked->first, asked->last - asked->first + 1), asked->first - 1},
         validators);
+  case Hostility::RefusesRangesAndAnswersTheWholeWithAPart:
+    if (asked) return refusal();
+    return PartialAnswer(body, {0, eighth - 1}, validators);
+  case Hostility::RefusesTheFirstRangeThenGivesPartsOfNewVersions: {
+    if (version == 1) return refusal();
+    const std::size_t first = asked ? asked->first : 0;
+    return PartialAnswer(body, {first, std::min(first + eighth, body.size()) - 1}, validators);
+  }
+  case Hostility::DropsTheETagAndChangesLastModified:
+    return ServeRange(body, request, validators);
+  case Hostility::GzipsEveryBody: {
+    if (asked) return GzippedPartialAnswer(body, *asked, validators);
+    std::vector<std::string> lines = validators;
+    lines.push_back("Content-Encoding: gzip");
+    return MakeResponse(200, "OK", lines, Gzipped(body));
+  }
   }
   return MakeResponse(200, "OK", validators, body);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A server of one file that answers as no well-behaved server does: the file changes with every
-// request (same size, new validators), the body trickles, or a 206 holds other bytes than asked.
+// request (same size, new validators), the body trickles, a 206 holds other bytes than asked or
+// only a part of the file whatever was asked, or its body is coded.
 
 #include "support/http_test_server.h"
 
@@ -30,6 +31,19 @@ enum class Hostility {
   // Every ranged request after the first gets as many bytes as it asked for, ending right
   // before the asked start.
   AnswersTheBytesBeforeTheAsked,
+  // Every ranged request gets 416 (with the file's length); a request without Range gets a 206
+  // of the file's first eighth.
+  RefusesRangesAndAnswersTheWholeWithAPart,
+  // The first request gets 416; every later one meets a new version (its own ETag) and gets a 206
+  // of at most an eighth of the file from where it asked (the start without Range), whatever
+  // If-Range says.
+  RefusesTheFirstRangeThenGivesPartsOfNewVersions,
+  // The first answer names version 1 by ETag and Last-Modified; every later one brings version 2
+  // with a newer Last-Modified and no ETag, and ranges of it come as 206 whatever If-Range says.
+  DropsTheETagAndChangesLastModified,
+  // The file is text; every body, a range's or the whole file's, is gzipped on its own
+  // (Content-Encoding: gzip), and a 206's Content-Range counts the plain bytes.
+  GzipsEveryBody,
 };
 
 class HostileServer {

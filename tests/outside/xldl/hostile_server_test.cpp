@@ -1,9 +1,12 @@
 // Hostile servers, each met by the library itself and by its command-line front end
 // "MiniThunderPlatform.exe": a final file always holds exactly one version of the file, a trickle
-// ends with a timeout and leaves no working file, and a 206 holding more than was asked, or
-// missing the asked start, still gives the file byte for byte.
+// ends with a timeout and leaves no working file, a 206 holding more than was asked, or missing
+// the asked start, still gives the file byte for byte, a server that gives only parts of the file
+// ends the task failed, coded ranges are read as one stream, and a link or a pipe planted at the
+// working name is never written through.
 
 #include "hostile_server.h"
+#include "range_answers.h"
 #include "task_record_builder.h"
 
 #include "support/sandbox.h"
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -126,6 +130,8 @@ TEST_P(HostileDownload, AFileThatChangesWithEveryRequestEndsAsOneWholeVersionOrN
       {"If-Range honoured", Hostility::ChangesHonouringIfRange, "5", true},
       {"Last-Modified only", Hostility::ChangesWithLastModifiedOnly, "5", true},
       {"If-Range ignored", Hostility::ChangesIgnoringIfRange, "5", true},
+      {"ETag dropped, Last-Modified newer", Hostility::DropsTheETagAndChangesLastModified, "5",
+       true},
       {"no retries left", Hostility::ChangesHonouringIfRange, "0", false},
   };
   for (const auto& test : cases) {
@@ -185,6 +191,75 @@ TEST_P(HostileDownload, A206HoldingOtherBytesThanAskedGivesTheFileByteForByte) {
     EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == server.Versions().front());
     EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4"});
     fs::remove(folder_ / "video.mp4");
+  }
+}
+
+TEST_P(HostileDownload, AServerThatGivesOnlyPartsOfTheFileEndsTheTaskFailedAndLeavesNothing) {
+  const struct {
+    const char* what;
+    Hostility hostility;
+    int error;
+  } cases[] = {
+      {"a part for the whole", Hostility::RefusesRangesAndAnswersTheWholeWithAPart, 5},
+      {"parts of new versions", Hostility::RefusesTheFirstRangeThenGivesPartsOfNewVersions, 6},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    HostileServer server(test.hostility, kFileSize);
+    const Outcome outcome = Fetch(server.Url());
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.error, test.error);
+    EXPECT_EQ(FolderHolds(), std::vector<std::string>{});
+  }
+}
+
+TEST_P(HostileDownload, CodedRangesAreReadAsOneStreamOfTheBytesAsTheyCome) {
+  // With the library's own pause between retries, as a crawl from answer to answer would show.
+  environment_.Set("ORVANE_XLDL_RETRY_PAUSE_MS", "1000");
+  HostileServer server(Hostility::GzipsEveryBody, kFileSize);
+  const Outcome outcome = Fetch(server.Url());
+  ASSERT_TRUE(outcome.complete) << "error " << outcome.error;
+  EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == Gzipped(server.Versions().front()))
+      << "what curl -o saves";
+  EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4"});
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u) << "the first range, then the whole file";
+  EXPECT_EQ(requests.back().HeaderCount("Range"), 0);
+}
+
+TEST_P(HostileDownload, WhatIsPlantedAtTheWorkingNameIsNeverWrittenThrough) {
+  const std::string precious = "the user's own bytes, never to be touched";
+  const fs::path planted = sandbox_.root() / "precious.txt";
+  const fs::path working = folder_ / "video.mp4.part";
+  const struct {
+    const char* what;
+    bool pipe; // else a link to the user's file
+    Hostility hostility;
+    bool completes;
+  } cases[] = {
+      {"a link, a download that completes", false, Hostility::AnswersMoreThanAsked, true},
+      {"a link, a download that fails", false, Hostility::RefusesRangesAndAnswersTheWholeWithAPart,
+       false},
+      // Opening a pipe to write would wait for a reader that never comes.
+      {"a pipe, a download that completes", true, Hostility::AnswersMoreThanAsked, true},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::ofstream(planted, std::ios::binary | std::ios::trunc) << precious;
+    if (test.pipe) ASSERT_EQ(mkfifo(working.c_str(), 0600), 0);
+    else fs::create_symlink(planted, working);
+    HostileServer server(test.hostility, kFileSize);
+    const Outcome outcome = Fetch(server.Url());
+    EXPECT_EQ(outcome.complete, test.completes) << "error " << outcome.error;
+    EXPECT_TRUE(ReadWhole(planted) == precious) << "the link's target was written";
+    if (test.completes) {
+      EXPECT_FALSE(fs::is_symlink(folder_ / "video.mp4"));
+      EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == server.Versions().front());
+      EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4"});
+      fs::remove(folder_ / "video.mp4");
+    } else {
+      EXPECT_EQ(FolderHolds(), std::vector<std::string>{});
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <random>
+#include <zlib.h>
 
 namespace xldl_testing {
 
@@ -30,13 +31,45 @@ std::optional<Range> RequestedRange(const ReceivedRequest& request, std::size_t 
   return range;
 }
 
+namespace {
+
+std::string ContentRangeLine(Range range, std::size_t size) {
+  return "Content-Range: bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) +
+         "/" + std::to_string(size);
+}
+
+} // namespace
+
+std::string Gzipped(const std::string& bytes) {
+  z_stream stream{};
+  // 16 over the largest window asks for a gzip header; its time field stays 0.
+  deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string coded(deflateBound(&stream, bytes.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(coded.data());
+  stream.avail_out = static_cast<uInt>(coded.size());
+  deflate(&stream, Z_FINISH);
+  coded.resize(stream.total_out);
+  deflateEnd(&stream);
+  return coded;
+}
+
 CannedResponse PartialAnswer(const std::string& body, Range range,
                              const std::vector<std::string>& headerLines) {
   std::vector<std::string> lines = headerLines;
-  lines.push_back("Content-Range: bytes " + std::to_string(range.first) + "-" +
-                  std::to_string(range.last) + "/" + std::to_string(body.size()));
+  lines.push_back(ContentRangeLine(range, body.size()));
   return MakeResponse(206, "Partial Content", lines,
                       body.substr(range.first, range.last - range.first + 1));
+}
+
+CannedResponse GzippedPartialAnswer(const std::string& body, Range range,
+                                    const std::vector<std::string>& headerLines) {
+  std::vector<std::string> lines = headerLines;
+  lines.push_back("Content-Encoding: gzip");
+  lines.push_back(ContentRangeLine(range, body.size()));
+  return MakeResponse(206, "Partial Content", lines,
+                      Gzipped(body.substr(range.first, range.last - range.first + 1)));
 }
 
 CannedResponse ServeRange(const std::string& body, const ReceivedRequest& request,

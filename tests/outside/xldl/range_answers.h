@@ -27,6 +27,15 @@ struct Range {
 PartialAnswer(const std::string& body, Range range,
               const std::vector<std::string>& headerLines = {});
 
+// The bytes gzipped as one member, the same for the same bytes.
+[[nodiscard]] std::string Gzipped(const std::string& bytes);
+
+// The bytes [first, last] of the body gzipped on their own, as a 206 with "Content-Encoding: gzip"
+// whose Content-Range counts the plain bytes.
+[[nodiscard]] testing_support::CannedResponse
+GzippedPartialAnswer(const std::string& body, Range range,
+                     const std::vector<std::string>& headerLines = {});
+
 // The asked range of the body as a 206, or the whole body as a 200 for a request without one.
 [[nodiscard]] testing_support::CannedResponse
 ServeRange(const std::string& body, const testing_support::ReceivedRequest& request,

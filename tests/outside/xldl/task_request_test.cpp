@@ -28,6 +28,56 @@ TEST(TaskRequest, ReadsTheFieldsAndPlacesTheWorkingFileBesideTheTarget) {
   EXPECT_EQ(onDriveC->target, sandbox.dataDir() / "videos" / "v.mp4");
 }
 
+// A name that is whole UTF-8: no character cut in two at its end.
+bool EndsOnACharacter(const std::string& name) {
+  std::size_t i = 0;
+  while (i < name.size()) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    i += lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  }
+  return i == name.size();
+}
+
+TEST(TaskRequest, AWorkingNameAlwaysFitsBesideItsFinalName) {
+  std::string han; // 3 bytes in UTF-8
+  for (int i = 0; i < 80; ++i) han += "汉";
+  const struct {
+    const char* what;
+    std::string name;
+    bool plain; // the working name is "<name>.part"
+  } cases[] = {
+      {"250 bytes", std::string(246, 'a') + ".mp4", true},
+      {"251 bytes", std::string(247, 'a') + ".mp4", false},
+      {"252 bytes of Chinese", han + " 1080P60.mp4", false},
+      {"255 bytes", std::string(251, 'a') + ".flv", false},
+      {"one character too long itself", han + "汉汉汉汉汉汉", true},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    const auto request =
+        ReadTaskRequest(TaskRecord({"http://h/v", "", "", test.name, "Z:\\srv"}).data());
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->target, "/srv/" + test.name) << "the name the caller asked for";
+    const std::string working = request->workingFile.filename().string();
+    EXPECT_EQ(request->workingFile.parent_path(), "/srv");
+    if (test.plain) {
+      EXPECT_EQ(working, test.name + ".part");
+      continue;
+    }
+    EXPECT_LE(working.size(), 255u);
+    EXPECT_TRUE(working.ends_with(".part")) << working;
+    EXPECT_EQ(working.substr(0, 200), test.name.substr(0, 200)) << "it begins as the name does";
+    EXPECT_TRUE(EndsOnACharacter(working)) << working;
+  }
+  // Two long names alike but for their ends work in files of their own.
+  const auto first =
+      ReadTaskRequest(TaskRecord({"http://h/v", "", "", han + " 1080P.flv", "Z:\\srv"}).data());
+  const auto second =
+      ReadTaskRequest(TaskRecord({"http://h/v", "", "", han + " 720P.flv", "Z:\\srv"}).data());
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first->workingFile, second->workingFile);
+}
+
 TEST(TaskRequest, RefusesRecordsThatCannotBeTakenSafely) {
   const TaskFields good{"http://127.0.0.1/v.mp4", "", "", "v.mp4", "Z:\\tmp"};
   const struct {
