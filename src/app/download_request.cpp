@@ -16,16 +16,10 @@
 #include "text/search.h"
 #include "text/value_text.h"
 
-#include <string_view>
-
 namespace {
 
 using namespace main_window;
 
-// The download library writes beside the file a working file of the same name with this ending.
-// A proposed name leaves room for it, which also keeps the name within the 259 units of the
-// engine's record.
-constexpr std::string_view kWorkingFileEnding = ".part";
 // The engine's error for a file that cannot be made.
 constexpr int kCreateFileError = 1;
 constexpr int kPollMilliseconds = 80;
@@ -101,8 +95,7 @@ Text ProgressText(float percent, std::int64_t totalSize, std::int32_t speed) {
 
 Text ProposedFileName(const Text& title, const Text& qualityLabel, const Text& streamColumn) {
   const Text extension = FindText(streamColumn, "flv") > 0 ? ".flv" : ".mp4";
-  return SafeFileName(title, " " + qualityLabel + extension,
-                      kLongestFileName - kWorkingFileEnding.size());
+  return SafeFileName(title, " " + qualityLabel + extension);
 }
 
 std::int32_t RunDownload(const Text& url, const Text& fileName) {

@@ -24,8 +24,8 @@ void DownloadButtonClicked();
 std::int32_t RunDownload(const Text& url, const Text& fileName);
 
 // The name proposed for a part: title, blank, quality label and ".flv" when the stream column
-// holds "flv" (case-sensitive), else ".mp4"; made safe, with the title cut so that the name and
-// the download library's working file beside it fit in a folder.
+// holds "flv" (case-sensitive), else ".mp4"; made safe, with the title cut so that the name fits
+// in a folder entry.
 [[nodiscard]] Text ProposedFileName(const Text& title, const Text& qualityLabel,
                                     const Text& streamColumn);
 

@@ -30,8 +30,7 @@ ControlRef Control(const char* name) { return {kWindow, name}; }
 // whose fetch failed) has nothing to save: nothing is written, and a file chosen in the dialog
 // stays as it was.
 void SavePicture(const Text& stem, const Text& ending, const char* pictureBox) {
-  SetControlProperty(Control(kSaveDialog), property::kContent,
-                     SafeFileName(stem, ending, kLongestFileName));
+  SetControlProperty(Control(kSaveDialog), property::kContent, SafeFileName(stem, ending));
   if (!OpenFileDialog(Control(kSaveDialog))) return;
   const Bytes picture = GetControlBytes(Control(pictureBox), property::kContent);
   if (picture.empty()) return;

@@ -1,7 +1,6 @@
 #include "app/safe_file_name.h"
 
 #include "platform/kernel/gbk_tables.h"
-#include "platform/kernel/gbk_utf8.h"
 
 #include <cstdint>
 #include <string_view>
@@ -13,15 +12,13 @@ std::size_t CharacterLength(std::string_view text, std::size_t at) {
                               text.size() - at);
 }
 
-std::size_t BytesOnDisk(std::string_view text) { return GbkToUtf8(text).size(); }
-
 // The bytes of the longest start of the text, ending at a character boundary, that takes at most
 // `maxBytes` bytes on disk.
 std::size_t FittingStart(std::string_view text, std::size_t maxBytes) {
   std::size_t at = 0;
   for (std::size_t onDisk = 0; at < text.size();) {
     const std::size_t length = CharacterLength(text, at);
-    onDisk += BytesOnDisk(text.substr(at, length));
+    onDisk += FileNameBytesOnDisk(Text(text.substr(at, length)));
     if (onDisk > maxBytes) break;
     at += length;
   }
@@ -49,9 +46,9 @@ Text SafeFileName(const Text& name) {
 Text SafeFileName(const Text& stem, const Text& ending, std::size_t maxBytes) {
   const Text safeStem = SafeFileName(stem);
   const Text safeEnding = SafeFileName(ending);
-  const std::size_t endingBytes = BytesOnDisk(safeEnding);
+  const std::size_t endingBytes = FileNameBytesOnDisk(safeEnding);
   const std::size_t stemBytes = maxBytes > endingBytes ? maxBytes - endingBytes : 0;
   return safeStem.substr(0, FittingStart(safeStem, stemBytes)) + safeEnding;
 }
 
-bool FileNameFits(const Text& name, std::size_t maxBytes) { return BytesOnDisk(name) <= maxBytes; }
+bool FileNameFits(const Text& name) { return FileNameBytesOnDisk(name) <= kLongestFileNameBytes; }

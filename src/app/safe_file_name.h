@@ -5,21 +5,20 @@
 // is read character by character, so the second byte of a double-byte character is never taken
 // for a separator.
 //
-// They must also fit in a folder entry. The program's GBK names reach the file system as UTF-8
-// (the path mapping converts them), where a name takes at most kLongestFileName bytes; a Chinese
-// character takes two bytes in GBK but three on disk.
+// They must also fit in a folder entry, which counts the bytes a name takes on disk: a Chinese
+// character takes two bytes in GBK but three there.
 
+#include "platform/fs/path_mapping.h"
 #include "platform/kernel/text_types.h"
 
 #include <cstddef>
-
-inline constexpr std::size_t kLongestFileName = 255;
 
 [[nodiscard]] Text SafeFileName(const Text& name);
 
 // The safe name of `stem` + `ending`, with the stem cut at a character boundary so that the whole
 // takes at most `maxBytes` bytes on disk; the ending is kept whole.
-[[nodiscard]] Text SafeFileName(const Text& stem, const Text& ending, std::size_t maxBytes);
+[[nodiscard]] Text SafeFileName(const Text& stem, const Text& ending,
+                                std::size_t maxBytes = kLongestFileNameBytes);
 
-// True when the name takes no more than `maxBytes` bytes on disk.
-[[nodiscard]] bool FileNameFits(const Text& name, std::size_t maxBytes = kLongestFileName);
+// True when the name fits in a folder entry.
+[[nodiscard]] bool FileNameFits(const Text& name);

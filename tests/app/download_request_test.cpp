@@ -40,7 +40,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -104,15 +103,15 @@ TEST(ProposedFileName, TitlesWithCharactersGbkLacksOrAccentsGiveSafeNames) {
   }
 }
 
-TEST(ProposedFileName, IsCutSoThatItAndItsWorkingFileFitKeepingLabelAndExtension) {
-  // A name takes at most 255 bytes on disk, and the working file adds ".part" to it.
+TEST(ProposedFileName, IsCutToFitInAFolderEntryKeepingLabelAndExtension) {
+  // A name takes at most 255 bytes on disk.
   const struct {
     Text title;
     Text kept; // of the title
   } cases[] = {
-      {Text(300, 'a'), Text(240, 'a')},
-      {Text(240, 'b'), Text(240, 'b')},
-      {Text(241, 'c'), Text(240, 'c')},
+      {Text(300, 'a'), Text(245, 'a')},
+      {Text(245, 'b'), Text(245, 'b')},
+      {Text(246, 'c'), Text(245, 'c')},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.title.size());
@@ -120,9 +119,10 @@ TEST(ProposedFileName, IsCutSoThatItAndItsWorkingFileFitKeepingLabelAndExtension
   }
   // A Chinese character takes three bytes on disk and is never cut in half.
   Text wide;
-  for (int i = 0; i < 80; ++i) wide += "视"_gbk;
+  for (int i = 0; i < 81; ++i) wide += "视"_gbk;
   EXPECT_EQ(ProposedFileName(wide, "1080P", "mp4"), wide + " 1080P.mp4");
-  EXPECT_EQ(ProposedFileName(wide, "1080P60", "mp4"), wide.substr(0, 2 * 79) + " 1080P60.mp4");
+  EXPECT_EQ(ProposedFileName(wide, "1080P60", "mp4"), wide + " 1080P60.mp4");
+  EXPECT_EQ(ProposedFileName(wide + "视"_gbk, "1080P60", "mp4"), wide + " 1080P60.mp4");
 }
 
 TEST(ProgressText, ShowsTruncatedPercentAndWholeMegabytes) {
@@ -347,10 +347,11 @@ TEST_F(DownloadRequest, SavesTheSelectedPartByteForByteWhereTheDialogSays) {
       QString::fromStdString((shots / "main_window_after_download.png").string()), "PNG"));
 }
 
-// 80 Chinese characters take 240 bytes on disk: behind them " 1080P60.mp4" would make a name of
-// 252 bytes, and its working file one of 257, more than a folder entry holds.
+// 85 Chinese characters take 255 bytes on disk: behind them " 1080P60.mp4" would make a name of
+// 267 bytes. The proposed name is cut to the 255 bytes a folder entry holds, so the working file
+// beside it cannot be that name and ".part".
 TEST_F(DownloadRequest, ALongTitleIsProposedCutToFitAndATypedNameThatCannotFitFails) {
-  const QString title(80, QChar(u'长'));
+  const QString title(85, QChar(u'长'));
   const QString typedName = QString(100, QChar(u'长')) + QStringLiteral(".mp4");
   const struct {
     const char* what;
@@ -383,8 +384,8 @@ TEST_F(DownloadRequest, ALongTitleIsProposedCutToFitAndATypedNameThatCannotFitFa
       });
     });
     PressDownload();
-    EXPECT_EQ(proposed_, title.left(79) + QStringLiteral(" 1080P60.mp4"));
-    EXPECT_LE(proposed_.toUtf8().size() + std::strlen(".part"), 255);
+    EXPECT_EQ(proposed_, title.left(81) + QStringLiteral(" 1080P60.mp4"));
+    EXPECT_EQ(proposed_.toUtf8().size(), 255);
     EXPECT_EQ(StatusLine(), test.status);
     EXPECT_EQ(completionShown, test.completes);
     EXPECT_TRUE(ButtonsEnabled());

@@ -41,21 +41,18 @@ bool IsAcceptableFileName(std::string_view name) {
          name.find_first_of("\\/:") == std::string_view::npos;
 }
 
-// The longest name, in bytes, that Linux file systems take.
-constexpr std::size_t kLongestName = 255;
-
 // "<name>.part" where that fits; else the name cut at a character boundary and marked with a hash
 // of the whole name, so that two long names that begin alike get working files of their own. A
 // name that does not fit itself keeps "<name>.part", which cannot be created either: the task
 // fails at once instead of at the rename after the whole download.
 std::string WorkingNameFor(const std::string& name) {
   constexpr std::string_view kSuffix = ".part";
-  if (name.size() + kSuffix.size() <= kLongestName || name.size() > kLongestName)
+  if (name.size() + kSuffix.size() <= kLongestFileNameBytes || name.size() > kLongestFileNameBytes)
     return name + std::string(kSuffix);
   char mark[16];
   std::snprintf(mark, sizeof mark, "~%08x",
                 static_cast<unsigned>(std::hash<std::string>{}(name)&0xFFFFFFFFu));
-  std::size_t cut = kLongestName - kSuffix.size() - std::string_view(mark).size();
+  std::size_t cut = kLongestFileNameBytes - kSuffix.size() - std::string_view(mark).size();
   // A UTF-8 continuation byte (10xxxxxx) belongs to the character before it.
   while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
   return name.substr(0, cut) + mark + std::string(kSuffix);

@@ -11,6 +11,8 @@ std::optional<MappedPath> MapWindowsPath(const Text& windowsPath) {
   return MapUtf8WindowsPath(GbkToUtf8(windowsPath));
 }
 
+std::size_t FileNameBytesOnDisk(const Text& name) { return GbkToUtf8(name).size(); }
+
 std::optional<std::string> ToPosixPath(const Text& windowsPath) {
   auto mapped = MapWindowsPath(windowsPath);
   if (!mapped) return std::nullopt;

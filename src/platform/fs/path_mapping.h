@@ -17,6 +17,9 @@
 
 [[nodiscard]] std::optional<MappedPath> MapWindowsPath(const Text& windowsPath);
 
+// The bytes that a file name in the program's text takes in its folder entry.
+[[nodiscard]] std::size_t FileNameBytesOnDisk(const Text& name);
+
 // The POSIX path (UTF-8) that a Windows-style path stands for, for showing in dialogs.
 [[nodiscard]] std::optional<std::string> ToPosixPath(const Text& windowsPath);
 

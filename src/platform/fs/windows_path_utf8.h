@@ -3,10 +3,14 @@
 // nothing from the program's code pages, so the download library compiles it into itself and maps
 // the folders it is given exactly as the program does.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+// Names reach the file system in UTF-8, where a folder entry holds at most this many bytes.
+inline constexpr std::size_t kLongestFileNameBytes = 255;
 
 struct MappedPath {
   std::filesystem::path posix;
