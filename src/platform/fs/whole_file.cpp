@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <string_view>
@@ -45,11 +47,34 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+constexpr std::string_view kSiblingPrefix = ".orvane-write-";
+
 // A name in the target's folder that no other writer uses at the same time.
 fs::path SiblingName(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
   return target.parent_path() /
-         (".orvane-write-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+         (std::string(kSiblingPrefix) + std::to_string(getpid()) + "-" + std::to_string(++counter));
+}
+
+// The process that made a sibling, from its name; nothing for any other name.
+std::optional<pid_t> WriterOf(std::string_view name) {
+  if (!name.starts_with(kSiblingPrefix)) return std::nullopt;
+  name.remove_prefix(kSiblingPrefix.size());
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  if (error != std::errc() || pid <= 0 || end == name.data() + name.size() || *end != '-')
+    return std::nullopt;
+  return pid;
+}
+
+// A writer killed before its rename leaves its sibling behind, and nothing else would ever remove
+// it. Siblings of live processes are being written and stay.
+void RemoveSiblingsOfEndedWriters(const fs::path& folder) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const auto writer = WriterOf(entry.path().filename().native());
+    if (writer && ::kill(*writer, 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+  }
 }
 
 } // namespace
@@ -94,6 +119,7 @@ bool ReplaceWholeFile(const MappedPath& target,
     return false;
   }
 
+  RemoveSiblingsOfEndedWriters(destination.parent_path());
   fs::path sibling;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -105,6 +106,27 @@ TEST(WriteBytesToFileDeathTest, KeepsTheOldFileWhenTheWriteFails) {
               testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFile(file), "old content");
   EXPECT_EQ(NamesIn(sandbox.root()), (std::vector<std::string>{"cookies.ini", "data", "tmp"}));
+}
+
+// A writer killed between creating its sibling and renaming it leaves the sibling behind. The next
+// write into that folder clears away what ended writers left, never what a live writer is making.
+TEST(WriteBytesToFile, ClearsAwayTheSiblingsOfWritersThatHaveEnded) {
+  testing_support::Sandbox sandbox;
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  const std::string endedSibling = ".orvane-write-" + std::to_string(ended) + "-1";
+  const std::string liveSibling = ".orvane-write-" + std::to_string(getpid()) + "-999";
+  const std::vector<std::string> keptAsTheyAre = {".orvane-write-x-1", ".orvane-write-", "other"};
+  WriteFile(sandbox.root() / endedSibling, "cut short");
+  WriteFile(sandbox.root() / liveSibling, "being written");
+  for (const auto& name : keptAsTheyAre) WriteFile(sandbox.root() / name, "not a sibling");
+
+  ASSERT_TRUE(WriteBytesToFile(Windows(sandbox.root() / "picture.jpg"), BytesOf("new")));
+  EXPECT_FALSE(fs::exists(sandbox.root() / endedSibling));
+  EXPECT_EQ(ReadFile(sandbox.root() / liveSibling), "being written");
+  for (const auto& name : keptAsTheyAre) EXPECT_TRUE(fs::exists(sandbox.root() / name)) << name;
 }
 
 // A sandbox with one file and one folder in it.
