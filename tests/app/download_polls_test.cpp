@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/download_request.h"
+#include "app/engine_start.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
 #include "app_window_test.h"
@@ -138,6 +139,8 @@ TEST_F(DownloadPolls, ShowsEachReadingThenTheCompletion) {
 TEST_F(DownloadPolls, HandsTheEngineTheTaskOfTheDownload) {
   Globals().Set(AppText::DownloadFolder, "Z:\\tmp\\videos\\");
   library_.SetInfo(*Info(kComplete, 1.0f));
+  // The window's engine start calls the library too; only the download's calls are looked at.
+  WaitForEngineStart();
   library_.Calls();
   EXPECT_EQ(RunDownload("https://cdn.example/stream.mp4?x=1", "part 1080P.mp4"), kDownloadComplete);
   const std::vector<std::string> calls = library_.Calls();
