@@ -111,8 +111,9 @@ XLDL_EXPORT std::int32_t XL_CreateTask(const void* taskParams);
 // it wrote; one whose working file is gone or replaced, or a failed one, starts over); 1, or 0 for
 // an unknown id. A running or complete task is left as it is.
 XLDL_EXPORT std::int32_t XL_StartTask(std::int32_t taskId);
-// Stops a task's transfers and keeps its working file for a later start; 1, or 0 for an unknown
-// id. The task shows status 6 until its connections are closed, then 2.
+// Stops a task's transfers and keeps its working file for a later start, without holding it: a
+// task for the same name may replace it meanwhile. 1, or 0 for an unknown id. The task shows
+// status 6 until its connections are closed, then 2.
 XLDL_EXPORT std::int32_t XL_StopTask(std::int32_t taskId);
 // The same as XL_StopTask: stopping never waits for a server.
 XLDL_EXPORT std::int32_t XL_ForceStopTask(std::int32_t taskId);
