@@ -25,6 +25,14 @@ constexpr int kCreateFileError = 1;
 constexpr int kPollMilliseconds = 80;
 // A task whose queries keep failing has left the engine; about two seconds of silence end it.
 constexpr int kMostFailedQueries = 25;
+// A download started from inside another's polling (the buttons come back when a lookup ends)
+// runs while that one waits. When it fails, its text keeps the status line for about three
+// seconds before the other download's progress takes the line back.
+constexpr int kPollsAFailureStays = 3000 / kPollMilliseconds;
+
+// Window thread only.
+int followedDownloads = 0;
+int pollsLeftToTheFailure = 0;
 
 ControlRef Control(const char* name) { return {kWindow, name}; }
 
@@ -39,6 +47,12 @@ void EnableButtons(bool enabled) {
 
 Text FailureText(const Text& errorName) {
   return errorName.empty() ? "下载失败"_gbk : "下载失败："_gbk + errorName;
+}
+
+DownloadResult Failed(const Text& errorName) {
+  ShowStatus(FailureText(errorName));
+  if (followedDownloads > 1) pollsLeftToTheFailure = kPollsAFailureStays;
+  return kDownloadFailed;
 }
 
 // The folder is opened only when the user leaves the box's check box ticked.
@@ -58,6 +72,12 @@ void ShowCompletion() {
 // told once the engine calls the task complete, when the file stands under its name; a task
 // complete at the very first poll was already there and is not told.
 DownloadResult FollowTask(DownloadEngine& engine, int taskId) {
+  struct Followed {
+    Followed() { ++followedDownloads; }
+    ~Followed() {
+      if (--followedDownloads == 0) pollsLeftToTheFailure = 0;
+    }
+  } followed;
   int failedQueries = 0;
   for (bool firstPoll = true;; firstPoll = false) {
     if (!IsWindowOpen(kWindow)) return kDownloadWindowClosed;
@@ -66,16 +86,12 @@ DownloadResult FollowTask(DownloadEngine& engine, int taskId) {
       if (!firstPoll) ShowCompletion();
       return kDownloadComplete;
     }
-    if (status == "ERROR" || status == "NOITEM") {
-      ShowStatus(FailureText(engine.GetErrorName(taskId)));
-      return kDownloadFailed;
-    }
+    if (status == "ERROR" || status == "NOITEM") return Failed(engine.GetErrorName(taskId));
     failedQueries = status.empty() ? failedQueries + 1 : 0;
-    if (failedQueries >= kMostFailedQueries) {
-      ShowStatus(FailureText({}));
-      return kDownloadFailed;
-    }
-    if (PercentShown(engine.GetPercent(taskId)) == 0) ShowStatus("即将下载，资源加载中。。。"_gbk);
+    if (failedQueries >= kMostFailedQueries) return Failed({});
+    if (pollsLeftToTheFailure > 0) --pollsLeftToTheFailure;
+    else if (PercentShown(engine.GetPercent(taskId)) == 0)
+      ShowStatus("即将下载，资源加载中。。。"_gbk);
     else
       ShowStatus(ProgressText(engine.GetPercent(taskId), engine.GetTotalSize(taskId),
                               engine.GetSpeed(taskId)));

@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -401,6 +402,86 @@ TEST_F(DownloadRequest, ALongTitleIsProposedCutToFitAndATypedNameThatCannotFitFa
           << "the typed name made no file";
     }
   }
+}
+
+// Answers that wait until the test lets them go, at the latest after ten seconds. Shared with the
+// server's threads, so that it outlives a test that ends early.
+class StreamGate {
+public:
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+  }
+  void Open() {
+    const std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
+// Picking a quality while a part downloads gives the buttons back when that lookup ends; a guest
+// is granted the same quality, so downloading the same part into the same folder again proposes
+// the same name. That second download says that it cannot make its file, and the first goes on
+// and completes.
+TEST_F(DownloadRequest, TheSamePartDownloadedTwiceIntoOneFolderLeavesTheFirstToComplete) {
+  service_.SetPlayAnswerRule({.quality = 80});
+  const std::string stream = ServiceDouble::StreamBytes(video_.parts[0].cid, 80, video_.streamSize);
+  auto gate = std::make_shared<StreamGate>();
+  service_.Route(ServiceHost::Stream, "/upgcxcode/",
+                 [gate, stream](const testing_support::ReceivedRequest&) {
+                   gate->Wait();
+                   return testing_support::MakeResponse(200, "OK", {}, stream);
+                 });
+  LookUp();
+  const std::filesystem::path file = folder_ / "第1P 1080P.mp4";
+  std::vector<Text> shown;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (shown.empty() || shown.back() != StatusLine()) shown.push_back(StatusLine());
+  });
+  watch.start(5);
+  Text secondStatus;
+  bool completionShown = false;
+  // Once the first download has made its working file, from inside its polling.
+  QTimer again;
+  QObject::connect(&again, &QTimer::timeout, [&] {
+    if (!std::filesystem::exists(file.string() + ".part")) return;
+    again.stop();
+    auto* combo = Find<QComboBox>(kWindow, kQuality);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    ASSERT_TRUE(WaitUntil([] { return ButtonsEnabled(); })) << "the lookup did not end";
+    SelectRow(0);
+    AnswerSaveDialog(true, {}, {});
+    PressDownload();
+    secondStatus = StatusLine();
+    AnswerNextModal([&](QWidget* dialog) {
+      completionShown = true;
+      dialog->findChild<QCheckBox*>()->setChecked(false);
+      dialog->close();
+    });
+    gate->Open();
+  });
+  SelectRow(0);
+  AnswerSaveDialog(true, {}, [&] { again.start(5); });
+  PressDownload();
+  watch.stop();
+  gate->Open();
+
+  EXPECT_EQ(secondStatus, "下载失败：创建文件失败"_gbk);
+  EXPECT_TRUE(completionShown);
+  EXPECT_EQ(StatusLine(), "下载完成，进度：100%"_gbk);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "下载失败：创建文件失败"_gbk), shown.end())
+      << "the second download's failure did not stay to be seen";
+  EXPECT_TRUE(ReadFile(file) == stream) << "the file is not the stream";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1)
+      << "only the downloaded file is in the folder";
+  EXPECT_TRUE(ButtonsEnabled());
 }
 
 TEST_F(DownloadRequest, ACancelledDialogEndsTheDownloadWithNothingMade) {

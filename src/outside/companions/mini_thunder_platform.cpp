@@ -3,8 +3,9 @@
 //   MiniThunderPlatform.exe URL OUTPUT-FILE [REFERRER]
 //
 // Downloads the URL into the file through one task of the library, showing a progress line on
-// standard error. Exits with 0 only when the file is complete; else with 1 after naming the
-// library's error code, or with 2 on a wrong command line.
+// standard error. OUTPUT-FILE is taken as Linux names it; one with a backslash in it is refused,
+// as the library would take that for a separator. Exits with 0 only when the file is complete;
+// else with 1 after naming the library's error code, or with 2 on a wrong command line.
 
 #include "outside/xldl/xldl.h"
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -77,12 +79,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s URL OUTPUT-FILE [REFERRER]\n", argv[0]);
     return 2;
   }
-  const std::filesystem::path output = std::filesystem::absolute(argv[2]);
-  // The library takes Windows-style folders; drive Z: is the POSIX root.
-  const std::string folder = "Z:" + output.parent_path().string();
+  // OUTPUT-FILE is a Linux path: its folder is the one the kernel finds, through links and "..".
+  const std::filesystem::path output(argv[2]);
+  const std::string fileName = output.filename().string();
+  if (fileName.empty() || fileName == "." || fileName == "..") {
+    std::fprintf(stderr, "%s names no file\n", argv[2]);
+    return 2;
+  }
+  std::error_code error;
+  const std::filesystem::path found = std::filesystem::canonical(
+      output.has_parent_path() ? output.parent_path() : std::filesystem::path("."), error);
+  if (error) {
+    std::fprintf(stderr, "the folder of %s: %s\n", argv[2], error.message().c_str());
+    return 2;
+  }
+  // The library takes Windows-style folders, drive Z: being the POSIX root, where a backslash
+  // separates folders: a backslash in a name cannot be passed on as the letter it is here.
+  if (fileName.find('\\') != std::string::npos || found.string().find('\\') != std::string::npos) {
+    std::fprintf(stderr,
+                 "the path of %s holds a backslash, which the library takes for a separator\n",
+                 argv[2]);
+    return 2;
+  }
+  const std::string folder = "Z:" + found.string();
   std::vector<unsigned char> params(kTaskParamsSize, 0);
   if (!PutText(params, kTaskUrlAt, kUrlUnits, argv[1]) ||
-      !PutText(params, kFileNameAt, kNameUnits, output.filename().string()) ||
+      !PutText(params, kFileNameAt, kNameUnits, fileName) ||
       !PutText(params, kSaveFolderAt, kNameUnits, folder) ||
       (argc == 4 && !PutText(params, kRefererAt, kUrlUnits, argv[3]))) {
     std::fprintf(stderr, "an argument is too long or not UTF-8\n");

@@ -5,7 +5,6 @@
 #include "outside/xldl/transfer_handle.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace {
 
@@ -114,10 +113,7 @@ void DownloadTask::Stop(CURLM* multi) {
 
 void DownloadTask::Discard(CURLM* multi) {
   // The file goes first, so that it is gone whatever taking the transfers apart does.
-  if (status_ != kStatusComplete) {
-    std::error_code ignored;
-    std::filesystem::remove(request_.workingFile, ignored);
-  }
+  file_.Remove(request_.workingFile);
   Stop(multi);
 }
 
@@ -428,12 +424,7 @@ void DownloadTask::Finish(CURLM* multi) {
   // The bytes reach the disk before the final name does, and the name after it, so that a power
   // loss never leaves the final name over missing bytes.
   if (!file_.Flush()) return Fail(multi, kErrorWriteFile);
-  file_.Close();
-  // A name swapped for something else meanwhile would give the final name to that.
-  if (!file_.IsAt(request_.workingFile)) return Fail(multi, kErrorRename);
-  std::error_code error;
-  std::filesystem::rename(request_.workingFile, request_.target, error);
-  if (error) return Fail(multi, kErrorRename);
+  if (!file_.RenameTo(request_.workingFile, request_.target)) return Fail(multi, kErrorRename);
   FlushFolder(request_.target.parent_path());
   running_ = false;
   speed_ = 0;
@@ -443,9 +434,7 @@ void DownloadTask::Finish(CURLM* multi) {
 void DownloadTask::Fail(CURLM* multi, TaskError code) {
   RemoveAllTransfers(multi);
   plan_.Clear();
-  file_.Close();
-  std::error_code ignored;
-  std::filesystem::remove(request_.workingFile, ignored);
+  file_.Remove(request_.workingFile);
   running_ = false;
   started_ = false;
   speed_ = 0;

@@ -2,44 +2,96 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Without waiting: a lock that another open file holds is a live download's.
+bool Lock(int descriptor) { return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0; }
+
+bool IsFile(const struct stat& status, dev_t device, ino_t inode) {
+  return S_ISREG(status.st_mode) && status.st_dev == device && status.st_ino == inode;
+}
+
+// Clears the name for a new working file; false when a live download holds the file there. A
+// file that nobody holds is removed under its lock, and only while the name still leads to it.
+// Anything else (a link, a pipe) is removed without being opened; what cannot be removed (a
+// folder) makes the creation fail.
+bool ClearLeftover(const std::filesystem::path& path) {
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0) return true;
+  if (!S_ISREG(named.st_mode)) {
+    ::unlink(path.c_str());
+    return true;
+  }
+  // Without waiting, as a pipe may have been put there since.
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    // Not a file any task of ours could have made and hold.
+    ::unlink(path.c_str());
+    return true;
+  }
+  struct stat opened {};
+  bool free = true;
+  if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode)) {
+    free = Lock(descriptor);
+    if (free && ::lstat(path.c_str(), &named) == 0 && IsFile(named, opened.st_dev, opened.st_ino))
+      ::unlink(path.c_str());
+  }
+  ::close(descriptor);
+  return free;
+}
+
+} // namespace
 
 WorkingFile::~WorkingFile() { Close(); }
 
 bool WorkingFile::Create(const std::filesystem::path& path) {
+  // Letting the file go to make a new one would let another task take the name in between.
+  if (descriptor_ >= 0 && IsAt(path)) return ::ftruncate(descriptor_, 0) == 0;
   Close();
-  // What cannot be removed (a folder, a name in a folder not ours) makes the exclusive create
-  // fail, as does a link put back in between.
-  ::unlink(path.c_str());
-  descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  struct stat status {};
-  if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0) {
-    Close();
-    return false;
+  device_ = 0;
+  inode_ = 0;
+  // Another task may create the file between the clearing and the creation; the next turn then
+  // finds it held, or gone.
+  for (int turn = 0; turn < 3 && descriptor_ < 0; ++turn) {
+    if (!ClearLeftover(path)) return false;
+    descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (descriptor_ < 0 && errno != EEXIST) return false;
   }
-  device_ = status.st_dev;
-  inode_ = status.st_ino;
-  return true;
+  struct stat status {};
+  if (descriptor_ >= 0 && ::fstat(descriptor_, &status) == 0) {
+    device_ = status.st_dev;
+    inode_ = status.st_ino;
+    // Another task that took the new file for a leftover before it was locked has it now.
+    if (Hold(path)) return true;
+  }
+  Close();
+  device_ = 0;
+  inode_ = 0;
+  return false;
 }
 
 bool WorkingFile::Reopen(const std::filesystem::path& path) {
   Close();
   // Without waiting: a pipe put in its place must not hold the thread until someone reads it.
   descriptor_ = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor_ >= 0 && Hold(path)) return true;
+  Close();
+  return false;
+}
+
+bool WorkingFile::Hold(const std::filesystem::path& path) {
   struct stat status {};
-  if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode) ||
-      status.st_dev != device_ || status.st_ino != inode_) {
-    Close();
-    return false;
-  }
-  return true;
+  return ::fstat(descriptor_, &status) == 0 && IsFile(status, device_, inode_) &&
+         Lock(descriptor_) && IsAt(path);
 }
 
 bool WorkingFile::IsAt(const std::filesystem::path& path) const {
   struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         status.st_dev == device_ && status.st_ino == inode_;
+  return ::lstat(path.c_str(), &status) == 0 && IsFile(status, device_, inode_);
 }
 
 bool WorkingFile::WriteAt(std::int64_t offset, const char* data, std::size_t size) {
@@ -55,6 +107,25 @@ bool WorkingFile::WriteAt(std::int64_t offset, const char* data, std::size_t siz
 }
 
 bool WorkingFile::Flush() { return descriptor_ >= 0 && ::fdatasync(descriptor_) == 0; }
+
+bool WorkingFile::RenameTo(const std::filesystem::path& path, const std::filesystem::path& target) {
+  // While the file is held, no other task changes what the name leads to; this catches whatever
+  // else was put there.
+  if (descriptor_ < 0 || !IsAt(path) || ::rename(path.c_str(), target.c_str()) != 0) return false;
+  Close();
+  device_ = 0;
+  inode_ = 0;
+  return true;
+}
+
+void WorkingFile::Remove(const std::filesystem::path& path) {
+  // A file let go is held again first: what the name leads to may be another task's since.
+  const bool held = descriptor_ >= 0 ? IsAt(path) : inode_ != 0 && Reopen(path);
+  if (held) ::unlink(path.c_str());
+  Close();
+  device_ = 0;
+  inode_ = 0;
+}
 
 void WorkingFile::Close() {
   if (descriptor_ >= 0) ::close(descriptor_);

@@ -34,11 +34,14 @@
 // is not taken as a range: the file is then read as one stream, its bytes written as they come,
 // as `curl -o` does. Bytes go at their offsets into "<name>.part" in the save folder (where that
 // would pass the 255 bytes a file name may have, the name is cut at a character boundary and
-// marked with a hash of the whole name), a file the task creates anew: whatever held that name
-// before (a link included) is removed, never written through. Only when every byte has arrived and
-// the size matches is that file put on the disk and renamed to the file name (and the folder put on
-// the disk after it). A failed or deleted task removes its working file; nothing ever appears under
-// the final name unless it is complete. Every request carries the referrer and a browser's
+// marked with a hash of the whole name), a file the task creates anew and holds by an exclusive
+// lock (flock) while it runs. A task that finds that name held by a running task, in this process
+// or another, fails at once (error 1) and leaves the file alone; whatever else held the name before
+// (a working file nobody holds, a link) is removed, never written through. Only when every byte has
+// arrived and the size matches is that file put on the disk and renamed to the file name (and the
+// folder put on the disk after it), and only while the working name still leads to it. A failed or
+// deleted task removes its working file, and no other; nothing ever appears under the final name
+// unless it is complete. Every request carries the referrer and a browser's
 // User-Agent; the cookies go only to the host of the task's URL, never to another host a redirect
 // leads to. Redirects are followed (at most 10, http and https only); certificates are verified
 // against the system's authorities, or the bundle named by CURL_CA_BUNDLE.
@@ -108,8 +111,9 @@ XLDL_EXPORT std::int32_t XL_CreateTask(const void* taskParams);
 // it wrote; one whose working file is gone or replaced, or a failed one, starts over); 1, or 0 for
 // an unknown id. A running or complete task is left as it is.
 XLDL_EXPORT std::int32_t XL_StartTask(std::int32_t taskId);
-// Stops a task's transfers and keeps its working file for a later start; 1, or 0 for an unknown
-// id. The task shows status 6 until its connections are closed, then 2.
+// Stops a task's transfers and keeps its working file for a later start, without holding it: a
+// task for the same name may replace it meanwhile. 1, or 0 for an unknown id. The task shows
+// status 6 until its connections are closed, then 2.
 XLDL_EXPORT std::int32_t XL_StopTask(std::int32_t taskId);
 // The same as XL_StopTask: stopping never waits for a server.
 XLDL_EXPORT std::int32_t XL_ForceStopTask(std::int32_t taskId);

@@ -1,3 +1,4 @@
+#include "hostile_server.h"
 #include "range_answers.h"
 #include "task_record_builder.h"
 
@@ -404,6 +405,8 @@ TEST_F(Download, SizesPastFourGigabytesAreReported) {
   ExpectFolderHolds({});
 }
 
+// Whatever is put at the working name while a task is stopped, the task goes on in a file of its
+// own when started again, and without waiting: a pipe there has no reader.
 TEST_F(Download, AStoppedTaskGoesOnWhenStartedAgain) {
   const std::string body = RandomBytes(30 * kPiece, 8);
   HttpTestServer server;
@@ -415,29 +418,80 @@ TEST_F(Download, AStoppedTaskGoesOnWhenStartedAgain) {
   const std::string precious = "the user's own bytes, never to be touched";
   const fs::path planted = sandbox_.root() / "precious.txt";
   std::ofstream(planted, std::ios::binary) << precious;
-  for (const bool swapped : {false, true}) {
-    SCOPED_TRACE(swapped ? "its working file swapped for a link" : "its working file as it was");
+  const fs::path working = folder_ / "video.mp4.part";
+  enum class Swap { None, Link, HardLink, Pipe };
+  const struct {
+    const char* what;
+    Swap swap;
+  } cases[] = {
+      {"its working file as it was", Swap::None},
+      {"its working file swapped for a link", Swap::Link},
+      {"its working file swapped for a hard link to the user's file", Swap::HardLink},
+      {"its working file swapped for a pipe", Swap::Pipe},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
     const std::int32_t task = StartTask(server.Url("/file"));
     TaskState state;
     // With bytes in the working file, there is something to go on with.
-    while (swapped && QueryTask(task, state) && state.status != kDownloading)
+    while (test.swap != Swap::None && QueryTask(task, state) && state.status != kDownloading)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(XL_StopTask(task), 1);
     while (QueryTask(task, state) && state.status != kPaused)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(fs::exists(folder_ / "video.mp4"));
-    if (swapped) {
-      fs::remove(folder_ / "video.mp4.part");
-      fs::create_symlink(planted, folder_ / "video.mp4.part");
+    if (test.swap != Swap::None) fs::remove(working);
+    if (test.swap == Swap::Link) fs::create_symlink(planted, working);
+    if (test.swap == Swap::HardLink) fs::create_hard_link(planted, working);
+    if (test.swap == Swap::Pipe) {
+      ASSERT_EQ(mkfifo(working.c_str(), 0600), 0);
     }
     EXPECT_EQ(XL_ForceStopTask(task), 1);
     ASSERT_EQ(XL_StartTask(task), 1);
-    ASSERT_EQ(WaitForEnd(task).status, kComplete);
+    for (int i = 0;
+         i < 1000 && QueryTask(task, state) && state.status != kComplete && state.status != kError;
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (test.swap == Swap::Pipe && state.status != kComplete && state.status != kError) {
+      ADD_FAILURE() << "the task waits for a reader of the pipe";
+      // A reader lets the library's thread go.
+      close(open(working.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    }
+    const TaskState end = WaitForEnd(task);
+    EXPECT_TRUE(ReadWhole(planted) == precious) << "the user's file was written";
+    ASSERT_EQ(end.status, kComplete) << "error " << end.error;
     EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == body);
     EXPECT_FALSE(fs::is_symlink(folder_ / "video.mp4"));
-    EXPECT_EQ(ReadWhole(planted), precious);
     ExpectFolderHolds({"video.mp4"});
     fs::remove(folder_ / "video.mp4");
+  }
+}
+
+TEST_F(Download, WhatIsSwappedInForTheWorkingFileMeanwhileNeverTakesTheFinalName) {
+  const std::string precious = "the user's own bytes, never to be touched";
+  const fs::path planted = sandbox_.root() / "precious.txt";
+  const fs::path working = folder_ / "video.mp4.part";
+  for (const bool hardLink : {false, true}) {
+    SCOPED_TRACE(hardLink ? "a hard link to the user's file" : "a link to the user's file");
+    std::ofstream(planted, std::ios::binary | std::ios::trunc) << precious;
+    HostileServer server(Hostility::HoldsLaterAnswers, 8 * kPiece);
+    const std::int32_t task = StartTask(server.Url());
+    // Once a later range is asked for, the task writes into its working file.
+    for (int i = 0; i < 1000 && server.Requests().size() < 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(server.Requests().size(), 2u);
+    fs::remove(working);
+    if (hardLink) fs::create_hard_link(planted, working);
+    else fs::create_symlink(planted, working);
+    server.Release();
+    const TaskState state = WaitForEnd(task);
+    EXPECT_EQ(state.status, kError);
+    EXPECT_EQ(state.error, 4);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / "video.mp4")));
+    EXPECT_TRUE(ReadWhole(planted) == precious) << "the user's file was written";
+    // Not the task's own, so the task leaves it.
+    ExpectFolderHolds({"video.mp4.part"});
+    fs::remove(working);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "range_answers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
 namespace xldl_testing {
@@ -37,6 +38,14 @@ HostileServer::HostileServer(Hostility hostility, std::size_t size)
   server_.Route("/file", [this](const ReceivedRequest& request) { return Answer(request); });
 }
 
+HostileServer::~HostileServer() { Release(); }
+
+void HostileServer::Release() {
+  std::lock_guard lock(mutex_);
+  released_ = true;
+  releasedChanged_.notify_all();
+}
+
 std::vector<std::string> HostileServer::Versions() const {
   std::lock_guard lock(mutex_);
   return versions_;
@@ -49,8 +58,10 @@ CannedResponse HostileServer::Answer(const ReceivedRequest& request) {
                        hostility_ == Hostility::RefusesTheFirstRangeThenGivesPartsOfNewVersions;
   std::string body;
   std::size_t version;
+  bool first;
   {
     std::lock_guard lock(mutex_);
+    first = answered_++ == 0;
     const auto seed = static_cast<unsigned>(versions_.size() + 1);
     if (versions_.empty() || changes ||
         (hostility_ == Hostility::DropsTheETagAndChangesLastModified && versions_.size() == 1))
@@ -114,6 +125,12 @@ CannedResponse HostileServer::Answer(const ReceivedRequest& request) {
     return PartialAnswer(body, {first, std::min(first + eighth, body.size()) - 1}, validators);
   }
   case Hostility::DropsTheETagAndChangesLastModified:
+    return ServeRange(body, request, validators);
+  case Hostility::HoldsLaterAnswers:
+    if (!first) {
+      std::unique_lock lock(mutex_);
+      releasedChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+    }
     return ServeRange(body, request, validators);
   case Hostility::GzipsEveryBody: {
     if (asked) return GzippedPartialAnswer(body, *asked, validators);

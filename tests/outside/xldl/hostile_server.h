@@ -1,10 +1,11 @@
 #pragma once
 // A server of one file that answers as no well-behaved server does: the file changes with every
 // request (same size, new validators), the body trickles, a 206 holds other bytes than asked or
-// only a part of the file whatever was asked, or its body is coded.
+// only a part of the file whatever was asked, its body is coded, or the answers wait for the test.
 
 #include "support/http_test_server.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -44,11 +45,17 @@ enum class Hostility {
   // The file is text; every body, a range's or the whole file's, is gzipped on its own
   // (Content-Encoding: gzip), and a 206's Content-Range counts the plain bytes.
   GzipsEveryBody,
+  // The first answer comes at once; every later one waits until the test releases the server (at
+  // the latest after ten seconds), then gives what was asked.
+  HoldsLaterAnswers,
 };
 
 class HostileServer {
 public:
   HostileServer(Hostility hostility, std::size_t size);
+  ~HostileServer();
+  HostileServer(const HostileServer&) = delete;
+  HostileServer& operator=(const HostileServer&) = delete;
 
   [[nodiscard]] std::string Url() const { return server_.Url("/file"); }
   // Every version served so far, the first one first.
@@ -56,6 +63,8 @@ public:
   [[nodiscard]] std::vector<testing_support::ReceivedRequest> Requests() const {
     return server_.Requests();
   }
+  // Lets the held answers go, and every later one at once.
+  void Release();
 
 private:
   testing_support::CannedResponse Answer(const testing_support::ReceivedRequest& request);
@@ -64,6 +73,9 @@ private:
   const std::size_t size_;
   mutable std::mutex mutex_;
   std::vector<std::string> versions_;
+  std::size_t answered_ = 0;
+  bool released_ = false;
+  std::condition_variable releasedChanged_;
   testing_support::HttpTestServer server_;
 };
 

@@ -2,8 +2,9 @@
 // "MiniThunderPlatform.exe": a final file always holds exactly one version of the file, a trickle
 // ends with a timeout and leaves no working file, a 206 holding more than was asked, or missing
 // the asked start, still gives the file byte for byte, a server that gives only parts of the file
-// ends the task failed, coded ranges are read as one stream, and a link or a pipe planted at the
-// working name is never written through.
+// ends the task failed, coded ranges are read as one stream, a link or a pipe planted at the
+// working name is never written through, and a second download to the name that a download is
+// writing leaves that one alone.
 
 #include "hostile_server.h"
 #include "range_answers.h"
@@ -58,51 +59,68 @@ protected:
     fs::create_directories(folder_);
   }
 
+  // A download into "video.mp4" in the folder under way: a task of the library in this process,
+  // or a front end process of its own.
+  struct Running {
+    std::int32_t task = 0;
+    pid_t child = -1;
+    fs::path said; // the front end's standard error
+  };
+
   // Downloads the address into "video.mp4" in the folder, the way the test is run.
   Outcome Fetch(const std::string& url) {
-    return GetParam() == Way::Library ? FetchWithTheLibrary(url) : FetchWithTheFrontEnd(url);
+    Running running = Begin(url);
+    return End(running);
   }
 
-  Outcome FetchWithTheLibrary(const std::string& url) {
-    EXPECT_EQ(XL_Init(), 1);
-    const auto record = TaskRecord({url, "", "", "video.mp4", WindowsFolder(folder_)});
-    const std::int32_t task = XL_CreateTask(record.data());
-    EXPECT_EQ(XL_StartTask(task), 1);
-    const TaskState state = WaitForEnd(task);
-    XL_DeleteTask(task);
-    return {state.status == kComplete, state.status == kError ? state.error : -1};
-  }
-
-  // The front end exits with 0 for a complete file, else with 1 after "error N".
-  Outcome FetchWithTheFrontEnd(const std::string& url) {
+  Running Begin(const std::string& url) {
+    Running running;
+    if (GetParam() == Way::Library) {
+      EXPECT_EQ(XL_Init(), 1);
+      const auto record = TaskRecord({url, "", "", "video.mp4", WindowsFolder(folder_)});
+      running.task = XL_CreateTask(record.data());
+      EXPECT_EQ(XL_StartTask(running.task), 1);
+      return running;
+    }
     std::vector<std::string> arguments = {
         (fs::path(XLDLD_FOLDER) / "MiniThunderPlatform.exe").string(), url,
         (folder_ / "video.mp4").string()};
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const fs::path said = sandbox_.root() / "stderr.txt";
+    running.said = sandbox_.root() / ("stderr" + std::to_string(++begun_) + ".txt");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_addopen(&actions, 2, running.said.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&running.child, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+      running.child = -1;
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return {};
+    return running;
+  }
+
+  // The front end exits with 0 for a complete file, else with 1 after "error N".
+  Outcome End(const Running& running) {
+    if (GetParam() == Way::Library) {
+      const TaskState state = WaitForEnd(running.task);
+      XL_DeleteTask(running.task);
+      return {state.status == kComplete, state.status == kError ? state.error : -1};
+    }
+    if (running.child < 0) return {};
     // A download that never ends is ended here, as the library's own wait ends after a minute.
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (waitpid(child, &status, WNOHANG) == 0) {
+    while (waitpid(running.child, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+        kill(running.child, SIGKILL);
+        waitpid(running.child, &status, 0);
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!WIFEXITED(status)) return {};
     Outcome outcome{WEXITSTATUS(status) == 0, -1};
-    const std::string text = ReadWhole(said);
+    const std::string text = ReadWhole(running.said);
     if (const std::size_t at = text.rfind("error "); WEXITSTATUS(status) == 1 && at != text.npos)
       outcome.error = std::stoi(text.substr(at + 6));
     return outcome;
@@ -118,6 +136,7 @@ protected:
   testing_support::Sandbox sandbox_;
   testing_support::ScopedEnvironment environment_;
   fs::path folder_;
+  int begun_ = 0;
 };
 
 TEST_P(HostileDownload, AFileThatChangesWithEveryRequestEndsAsOneWholeVersionOrNone) {
@@ -231,23 +250,28 @@ TEST_P(HostileDownload, WhatIsPlantedAtTheWorkingNameIsNeverWrittenThrough) {
   const std::string precious = "the user's own bytes, never to be touched";
   const fs::path planted = sandbox_.root() / "precious.txt";
   const fs::path working = folder_ / "video.mp4.part";
+  enum class Planted { Link, Pipe, Leftover };
   const struct {
     const char* what;
-    bool pipe; // else a link to the user's file
+    Planted planted;
     Hostility hostility;
     bool completes;
   } cases[] = {
-      {"a link, a download that completes", false, Hostility::AnswersMoreThanAsked, true},
-      {"a link, a download that fails", false, Hostility::RefusesRangesAndAnswersTheWholeWithAPart,
-       false},
+      {"a link, a download that completes", Planted::Link, Hostility::AnswersMoreThanAsked, true},
+      {"a link, a download that fails", Planted::Link,
+       Hostility::RefusesRangesAndAnswersTheWholeWithAPart, false},
       // Opening a pipe to write would wait for a reader that never comes.
-      {"a pipe, a download that completes", true, Hostility::AnswersMoreThanAsked, true},
+      {"a pipe, a download that completes", Planted::Pipe, Hostility::AnswersMoreThanAsked, true},
+      // What a killed download left: nobody holds it.
+      {"a leftover working file, a download that completes", Planted::Leftover,
+       Hostility::AnswersMoreThanAsked, true},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.what);
     std::ofstream(planted, std::ios::binary | std::ios::trunc) << precious;
-    if (test.pipe) ASSERT_EQ(mkfifo(working.c_str(), 0600), 0);
-    else fs::create_symlink(planted, working);
+    if (test.planted == Planted::Pipe) ASSERT_EQ(mkfifo(working.c_str(), 0600), 0);
+    else if (test.planted == Planted::Link) fs::create_symlink(planted, working);
+    else std::ofstream(working, std::ios::binary) << std::string(2 * kFileSize, 'l');
     HostileServer server(test.hostility, kFileSize);
     const Outcome outcome = Fetch(server.Url());
     EXPECT_EQ(outcome.complete, test.completes) << "error " << outcome.error;
@@ -261,6 +285,35 @@ TEST_P(HostileDownload, WhatIsPlantedAtTheWorkingNameIsNeverWrittenThrough) {
       EXPECT_EQ(FolderHolds(), std::vector<std::string>{});
     }
   }
+}
+
+TEST_P(HostileDownload, ASecondDownloadToTheSameNameFailsAtOnceAndTheFirstCompletes) {
+  HostileServer server(Hostility::HoldsLaterAnswers, kFileSize);
+  const fs::path working = folder_ / "video.mp4.part";
+  const Running first = Begin(server.Url());
+  // Once a later range is asked for, the first download writes into its working file.
+  for (int i = 0; i < 1000 && server.Requests().size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GE(server.Requests().size(), 2u);
+  struct stat before {};
+  ASSERT_EQ(lstat(working.c_str(), &before), 0);
+
+  const Running second = Begin(server.Url());
+  const Outcome secondOutcome = End(second);
+  EXPECT_FALSE(secondOutcome.complete);
+  EXPECT_EQ(secondOutcome.error, 1);
+  // The first download's file is where it was, as it was.
+  struct stat after {};
+  ASSERT_EQ(lstat(working.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4.part"});
+
+  server.Release();
+  const Outcome firstOutcome = End(first);
+  ASSERT_TRUE(firstOutcome.complete) << "error " << firstOutcome.error;
+  EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == server.Versions().front());
+  EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4"});
 }
 
 INSTANTIATE_TEST_SUITE_P(LibraryAndFrontEnd, HostileDownload,

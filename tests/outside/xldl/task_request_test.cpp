@@ -28,14 +28,18 @@ TEST(TaskRequest, ReadsTheFieldsAndPlacesTheWorkingFileBesideTheTarget) {
   EXPECT_EQ(onDriveC->target, sandbox.dataDir() / "videos" / "v.mp4");
 }
 
-// A name that is whole UTF-8: no character cut in two at its end.
-bool EndsOnACharacter(const std::string& name) {
+// A name that is whole UTF-8: no character cut in two anywhere in it.
+bool IsWholeUtf8(const std::string& name) {
   std::size_t i = 0;
   while (i < name.size()) {
     const auto lead = static_cast<unsigned char>(name[i]);
-    i += lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if ((lead & 0xC0) == 0x80 || i + length > name.size()) return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return false;
+    i += length;
   }
-  return i == name.size();
+  return true;
 }
 
 TEST(TaskRequest, AWorkingNameAlwaysFitsBesideItsFinalName) {
@@ -50,6 +54,8 @@ TEST(TaskRequest, AWorkingNameAlwaysFitsBesideItsFinalName) {
       {"251 bytes", std::string(247, 'a') + ".mp4", false},
       {"252 bytes of Chinese", han + " 1080P60.mp4", false},
       {"255 bytes", std::string(251, 'a') + ".flv", false},
+      // The cut falls on the last byte of a character, which goes whole.
+      {"254 bytes, cut inside a character", "ab" + han + "汉汉汉汉", false},
       {"one character too long itself", han + "汉汉汉汉汉汉", true},
   };
   for (const auto& test : cases) {
@@ -67,14 +73,17 @@ TEST(TaskRequest, AWorkingNameAlwaysFitsBesideItsFinalName) {
     EXPECT_LE(working.size(), 255u);
     EXPECT_TRUE(working.ends_with(".part")) << working;
     EXPECT_EQ(working.substr(0, 200), test.name.substr(0, 200)) << "it begins as the name does";
-    EXPECT_TRUE(EndsOnACharacter(working)) << working;
+    EXPECT_TRUE(IsWholeUtf8(working)) << working;
   }
-  // Two long names alike but for their ends work in files of their own.
+  // Two long names alike but for their ends, past where both are cut, work in files of their own.
+  const std::string title(244, 't');
   const auto first =
-      ReadTaskRequest(TaskRecord({"http://h/v", "", "", han + " 1080P.flv", "Z:\\srv"}).data());
+      ReadTaskRequest(TaskRecord({"http://h/v", "", "", title + " 1080P.flv", "Z:\\srv"}).data());
   const auto second =
-      ReadTaskRequest(TaskRecord({"http://h/v", "", "", han + " 720P.flv", "Z:\\srv"}).data());
+      ReadTaskRequest(TaskRecord({"http://h/v", "", "", title + " 720P.flv", "Z:\\srv"}).data());
   ASSERT_TRUE(first && second);
+  EXPECT_NE(first->workingFile.filename(), title + " 1080P.flv.part") << "cut";
+  EXPECT_NE(second->workingFile.filename(), title + " 720P.flv.part") << "cut";
   EXPECT_NE(first->workingFile, second->workingFile);
 }
 
