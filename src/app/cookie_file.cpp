@@ -30,12 +30,20 @@ std::optional<Text> StoredValue(const char* key) {
   return value;
 }
 
-// A login time as written in the file; a text that is not one counts as older than any login.
+std::int64_t Now() {
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count();
+}
+
+// A login time as written in the file. A text that is not a time, or a time still to come (the
+// clock of the machine that wrote it was ahead, or someone edited it), counts as older than any
+// login, so that it never keeps every later login out.
 std::int64_t LoginTimeOf(const Text& written) {
   const std::string_view text = TextContent(written);
   std::int64_t time = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), time);
-  return error == std::errc() && end == text.data() + text.size() ? time : 0;
+  const bool isTime = error == std::errc() && end == text.data() + text.size();
+  return isTime && time <= Now() ? time : 0;
 }
 
 } // namespace
@@ -53,17 +61,18 @@ Text CookieStore::Load() {
 }
 
 void CookieStore::NoteLogin() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const std::int64_t now = Now();
   std::lock_guard lock(mutex_);
-  ownLogin_ = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+  ownLogin_ = now;
 }
 
 bool CookieStore::Save(const Text& cookie) {
   std::lock_guard lock(mutex_);
   const FileLock fileLock(kLockFile, kLockWait);
-  // Another program has kept the lock for the whole wait, in the middle of its own save. Without
-  // a login this save has nothing to lose, and leaves the file to it. A login would be lost for
-  // sure, so it is saved all the same, and is lost only if the stalled save ends after it.
+  // Another program has kept the lock for the whole wait, in the middle of its own save. A save
+  // without a login carries nothing that must outlive that one, and leaves the file to it. A
+  // login would be lost for sure, so it is saved all the same, and is lost only if the stalled
+  // save ends after it.
   if (fileLock.State() == FileLockState::Busy && !ownLogin_) return false;
   const std::optional<Text> fileLogin = StoredValue(kLoginTimeKey);
   if (!ownLogin_) {
@@ -72,9 +81,7 @@ bool CookieStore::Save(const Text& cookie) {
   }
   if (fileLogin && LoginTimeOf(*fileLogin) > *ownLogin_) return false;
   const IniEntry entries[] = {{kCookieKey, cookie}, {kLoginTimeKey, std::to_string(*ownLogin_)}};
-  if (!WriteIniValues(kFile, kSection, entries)) return false;
-  loadedLogin_ = entries[1].value;
-  return true;
+  return WriteIniValues(kFile, kSection, entries);
 }
 
 CookieStore& ProgramCookieStore() {

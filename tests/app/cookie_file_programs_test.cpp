@@ -60,11 +60,11 @@ bool StartAccountShown() {
   return ControlText(main_window::kMemberState, property::kText) == "点我COOKIES方式登陆"_gbk;
 }
 
-// The account of the login is shown, and the lookup that an accepted cookie starts has ended: a
-// request still on its way at the end would leave its connection's memory to the leak check.
+// The account of the login (both accounts of these tests are not members) is shown, and the
+// lookup that an accepted cookie starts has ended: a request still on its way at the end would
+// leave its connection's memory to the leak check.
 bool LoginAccountShownAndLookedUp() {
-  const Text state = ControlText(main_window::kMemberState, property::kText);
-  return (state == "非会员"_gbk || state == "大会员"_gbk) &&
+  return ControlText(main_window::kMemberState, property::kText) == "非会员"_gbk &&
          ControlText(main_window::kDownloadButton, property::kContent) == "下载选中视频"_gbk;
 }
 
@@ -135,7 +135,6 @@ Text CookieOfLogin(const std::string& login) {
 TEST(TwoPrograms, TheFileKeepsTheLatestLoginWhateverTheOrderOfTheCloses) {
   if (const char* login = std::getenv(kProgramVariable)) RunProgramInRole(login);
   const std::string typedLogin = CookieOf(login_test::NonMember());
-  const std::string laterTypedLogin = CookieOf(login_test::Member());
   struct Step {
     int program;
     char action;
@@ -150,15 +149,19 @@ TEST(TwoPrograms, TheFileKeepsTheLatestLoginWhateverTheOrderOfTheCloses) {
        {kNever, typedLogin},
        {{1, kLogIn}, {0, kClose}, {1, kClose}},
        1},
+      {"a program that never logged in closes after the one that logged in with a cookie",
+       {kNever, typedLogin},
+       {{1, kLogIn}, {1, kClose}, {0, kClose}},
+       1},
       {"a program that never logged in closes after the one that logged in by QR code",
        {kNever, kByQrCode},
        {{1, kLogIn}, {1, kClose}, {0, kClose}},
        1},
-      {"a cookie login after the other's saved login replaces it",
-       {typedLogin, laterTypedLogin},
+      {"a cookie login after the other's saved QR login replaces it",
+       {kByQrCode, typedLogin},
        {{0, kLogIn}, {0, kClose}, {1, kLogIn}, {1, kClose}},
        1},
-      {"a QR login after the other's saved login replaces it",
+      {"a QR login after the other's saved cookie login replaces it",
        {typedLogin, kByQrCode},
        {{0, kLogIn}, {0, kClose}, {1, kLogIn}, {1, kClose}},
        1},
@@ -168,9 +171,8 @@ TEST(TwoPrograms, TheFileKeepsTheLatestLoginWhateverTheOrderOfTheCloses) {
     SCOPED_TRACE(test.name);
     testing_support::Sandbox sandbox;
     service.Reset();
-    for (const auto& account :
-         {login_test::NonMember(), login_test::Member(), login_test::QrAccount()})
-      service.AddAccount(account);
+    service.AddAccount(login_test::NonMember());
+    service.AddAccount(login_test::QrAccount());
     service.SetLoginCookies({CookieOf(login_test::QrAccount())});
     service.SetQrLoginState(testing_support::QrLoginState::Confirmed);
 

@@ -7,6 +7,7 @@
 #include "app/program_start.h"
 #include "app/settings.h"
 #include "app_window_test.h"
+#include "platform/fs/file_lock.h"
 #include "platform/fs/ini_file.h"
 #include "platform/gui/threads.h"
 #include "platform/gui/window_runtime.h"
@@ -15,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -171,6 +173,42 @@ TEST(TwoCookieStores, ASaveGivesWayOnlyToALaterLogin) {
     }
     EXPECT_EQ(ReadIniValue("C:/cookies.ini", "COOKIES", "1", ""), test.stored);
   }
+}
+
+// Another program's login time in the file that is not a time, or one still to come (a clock
+// ahead, an edit), keeps no later login out.
+TEST(TwoCookieStores, ALoginTimeThatCannotBeTrueKeepsNoLoginOut) {
+  const char* const stored[] = {"9000000000000000000", "99999999999999999999", "soon", "", "-1"};
+  for (const char* loginTime : stored) {
+    SCOPED_TRACE(loginTime);
+    testing_support::Sandbox sandbox;
+    CookieStore store;
+    (void)store.Load();
+    store.NoteLogin();
+    const IniEntry others[] = {{"1", "other"}, {"LoginTime", loginTime}};
+    ASSERT_TRUE(WriteIniValues("C:/cookies.ini", "COOKIES", others));
+    EXPECT_TRUE(store.Save("mine"));
+    EXPECT_EQ(ReadIniValue("C:/cookies.ini", "COOKIES", "1", ""), "mine");
+  }
+}
+
+// A holder of the cookie file's lock that never lets go (a program stopped in the middle of its
+// save) delays a save only for a while: then a save without a login leaves the file to it, and a
+// login is saved all the same.
+TEST(CookieStoreLock, AHolderThatNeverLetsGoKeepsOutOnlyASaveWithoutALogin) {
+  testing_support::Sandbox sandbox;
+  WriteIniValue("C:/cookies.ini", "COOKIES", "1", "start");
+  CookieStore plain;
+  CookieStore loggedIn;
+  EXPECT_EQ(plain.Load(), "start");
+  EXPECT_EQ(loggedIn.Load(), "start");
+  loggedIn.NoteLogin();
+  const FileLock stalled("C:/cookies.ini.lock", std::chrono::milliseconds(0));
+  ASSERT_EQ(stalled.State(), FileLockState::Held);
+  EXPECT_FALSE(plain.Save("plain"));
+  EXPECT_EQ(ReadIniValue("C:/cookies.ini", "COOKIES", "1", ""), "start");
+  EXPECT_TRUE(loggedIn.Save("login"));
+  EXPECT_EQ(ReadIniValue("C:/cookies.ini", "COOKIES", "1", ""), "login");
 }
 
 } // namespace
