@@ -1,7 +1,6 @@
 // Programs in processes of their own on one data folder: which login the cookie file keeps when
 // they log in and close in turn, and when they close at once.
 
-#include "app/app_state.h"
 #include "app/cookie_file.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
