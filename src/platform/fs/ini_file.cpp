@@ -246,11 +246,16 @@ Text ReadIniValue(const Text& file, const Text& section, const Text& key,
 }
 
 bool WriteIniValue(const Text& file, const Text& section, const Text& key, const Text& value) {
+  const IniEntry entry{key, value};
+  return WriteIniValues(file, section, std::span(&entry, 1));
+}
+
+bool WriteIniValues(const Text& file, const Text& section, std::span<const IniEntry> entries) {
   const std::string_view sectionName = TextContent(section);
-  const std::string_view keyName = TextContent(key);
-  const std::string_view valueText = TextContent(value);
-  if (!IsWritableSection(sectionName) || !IsWritableKey(keyName) || !IsWritableValue(valueText))
-    return false;
+  if (!IsWritableSection(sectionName)) return false;
+  for (const IniEntry& entry : entries)
+    if (!IsWritableKey(TextContent(entry.key)) || !IsWritableValue(TextContent(entry.value)))
+      return false;
   const auto path = MapWindowsPath(file);
   if (!path) return false;
   std::string content;
@@ -259,8 +264,9 @@ bool WriteIniValue(const Text& file, const Text& section, const Text& key, const
   } else if (std::error_code error; std::filesystem::exists(path->posix, error) || error) {
     return false;
   }
-  const std::string updated = WithValue(content, sectionName, keyName, valueText);
+  for (const IniEntry& entry : entries)
+    content = WithValue(content, sectionName, TextContent(entry.key), TextContent(entry.value));
   const std::array<std::span<const std::uint8_t>, 1> parts{std::span<const std::uint8_t>(
-      reinterpret_cast<const std::uint8_t*>(updated.data()), updated.size())};
+      reinterpret_cast<const std::uint8_t*>(content.data()), content.size())};
   return ReplaceWholeFile(*path, parts);
 }

@@ -6,6 +6,8 @@
 
 #include "platform/kernel/text_types.h"
 
+#include <span>
+
 // A value is read into a buffer of this many bytes, its terminator included.
 constexpr int INI_VALUE_BUFFER_SIZE = 10240;
 
@@ -24,3 +26,13 @@ constexpr int INI_VALUE_BUFFER_SIZE = 10240;
 // or blank-edged name, a line break anywhere, "=" or a leading "[" in the key, "]" or a final lone
 // GBK lead byte in the section, a value longer than the read buffer holds (10,239 bytes).
 bool WriteIniValue(const Text& file, const Text& section, const Text& key, const Text& value);
+
+struct IniEntry {
+  Text key;
+  Text value;
+};
+
+// Sets several keys of one section, each as WriteIniValue sets one, in one replacement of the file,
+// so that a reader finds either all of them or none. False, with the file untouched, when any of
+// them could not be written.
+bool WriteIniValues(const Text& file, const Text& section, std::span<const IniEntry> entries);

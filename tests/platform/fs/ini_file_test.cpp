@@ -211,6 +211,28 @@ TEST(WriteIniValue, RefusesWhatWouldNotReadBack) {
   EXPECT_FALSE(fs::exists(sandbox.root() / "cookies.ini"));
 }
 
+// Several keys go into the file in one replacement: all of them, or none when one could not be
+// written.
+TEST(WriteIniValues, WritesEveryKeyOrNone) {
+  testing_support::Sandbox sandbox;
+  const fs::path file = sandbox.dataDir() / "edit.ini";
+  WriteFile(file, "[a]\nx=1\n[COOKIES]\n1=old\n");
+  const IniEntry both[] = {{"1", "new"}, {"added", " blank-edged "}};
+  ASSERT_TRUE(WriteIniValues("C:/edit.ini", "COOKIES", both));
+  EXPECT_EQ(ReadFile(file), "[a]\nx=1\n[COOKIES]\n1=new\nadded=\" blank-edged \"\n");
+
+  const struct {
+    const char* name;
+    IniEntry second;
+  } refused[] = {{"a key that would not read back", {"a=b", "v"}},
+                 {"a value that would not read back", {"added", "a\nb"}}};
+  for (const auto& c : refused) {
+    const IniEntry entries[] = {{"1", "newer"}, c.second};
+    EXPECT_FALSE(WriteIniValues("C:/edit.ini", "COOKIES", entries)) << c.name;
+    EXPECT_EQ(ReadIniValue("C:/edit.ini", "COOKIES", "1", ""), "new") << c.name;
+  }
+}
+
 TEST(WriteIniValue, LeavesReadOnlyAndHugeFilesAlone) {
   testing_support::Sandbox sandbox;
   const fs::path readOnly = sandbox.dataDir() / "read-only.ini";
