@@ -6,6 +6,7 @@
 #include "outside/xldl/answer_headers.h"
 #include "outside/xldl/download_settings.h"
 #include "outside/xldl/range_plan.h"
+#include "outside/xldl/speed_floor.h"
 #include "outside/xldl/speed_meter.h"
 #include "outside/xldl/task_request.h"
 #include "outside/xldl/working_file.h"
@@ -85,8 +86,8 @@ private:
     Size,
     RangeIgnored,
     Changed, // the file is no longer the version the task began with
-    Http,
     Unusable,
+    Refused, // the server asked to be asked again later
     Dropped,
     Unreachable,
     Stall
@@ -106,7 +107,6 @@ private:
   void Ended(CURLM* multi, Transfer* transfer, Failure failure, Clock::time_point now);
   void FallBackToStream(CURLM* multi, Clock::time_point now);
   void Schedule(CURLM* multi, Clock::time_point now);
-  [[nodiscard]] std::int64_t LeastBytesPerStall() const;
   void Finish(CURLM* multi);
   void Fail(CURLM* multi, TaskError error);
 
@@ -126,6 +126,8 @@ private:
   RangePlan plan_;
   WorkingFile file_;
   SpeedMeter speedMeter_;
+  SpeedFloor floor_;
+  std::int64_t arrived_ = 0; // every byte written by any attempt, for the floor
 
   // Read by queries.
   std::atomic<std::int32_t> status_{kStatusPaused};
