@@ -285,30 +285,10 @@ void DownloadTask::TransferDone(CURLM* multi, CURL* easy, CURLcode result, Clock
   Failure failure = transfer->failure;
   // A transfer that has every byte it asked for is done, however its connection ended.
   if (failure == Failure::None && !transfer->HasAllItsBytes()) {
-    switch (result) {
-    case CURLE_OK:
-      // An answer without a body has not been checked yet.
-      if (!transfer->accepted && !AcceptResponse(*transfer)) failure = transfer->failure;
-      else if (transfer->end >= 0 && transfer->position < transfer->end) failure = Failure::Dropped;
-      break;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-    case CURLE_TOO_MANY_REDIRECTS:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_LOGIN_DENIED:
-      failure = Failure::Unusable;
-      break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-      failure = Failure::Unreachable;
-      break;
-    default:
-      failure = Failure::Dropped;
-      break;
-    }
+    if (result != CURLE_OK) failure = FailureOfTransferError(result);
+    // An answer without a body has not been checked yet.
+    else if (!transfer->accepted && !AcceptResponse(*transfer)) failure = transfer->failure;
+    else if (transfer->end >= 0 && transfer->position < transfer->end) failure = Failure::Dropped;
   }
   Ended(multi, transfer, failure, now);
 }

@@ -9,6 +9,7 @@
 #include "outside/xldl/speed_floor.h"
 #include "outside/xldl/speed_meter.h"
 #include "outside/xldl/task_request.h"
+#include "outside/xldl/transfer_failure.h"
 #include "outside/xldl/working_file.h"
 
 #include <curl/curl.h>
@@ -79,19 +80,7 @@ public:
 private:
   struct Transfer;
   enum class Mode { Probe, Ranged, Stream };
-  // Why a transfer ended early; the ones that may be retried name the error they end in.
-  enum class Failure {
-    None,
-    Write,
-    Size,
-    RangeIgnored,
-    Changed, // the file is no longer the version the task began with
-    Unusable,
-    Refused, // the server asked to be asked again later
-    Dropped,
-    Unreachable,
-    Stall
-  };
+  using Failure = TransferFailure;
 
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* transfer);
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* transfer);

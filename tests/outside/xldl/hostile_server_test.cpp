@@ -173,47 +173,35 @@ TEST_P(HostileDownload, AFileThatChangesWithEveryRequestEndsAsOneWholeVersionOrN
   }
 }
 
-TEST_P(HostileDownload, ATrickleEndsWithTimeoutWithinAFewStallTimesAndLeavesNothing) {
-  environment_.Set("ORVANE_XLDL_STALL_MS", "300");
-  environment_.Set("ORVANE_XLDL_RETRIES", "2");
-  HostileServer server(Hostility::Trickles, kFileSize);
-  const auto start = std::chrono::steady_clock::now();
-  const Outcome outcome = Fetch(server.Url());
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_FALSE(outcome.complete);
-  EXPECT_EQ(outcome.error, 64);
-  EXPECT_EQ(FolderHolds(), std::vector<std::string>{});
-  // Three attempts of a stall time each at most, as the task's own floor may end it sooner, with
-  // room for a loaded machine.
-  EXPECT_LT(took, std::chrono::seconds(10));
-  EXPECT_LE(server.Requests().size(), 3u);
-}
-
-TEST_P(HostileDownload, ADribbleEndsWithTimeoutWhateverItsConnectionsDoAndLeavesNothing) {
+TEST_P(HostileDownload, ATrickleOrADribbleEndsWithTimeoutWhateverItsConnectionsDoAndLeavesNothing) {
   const struct {
     const char* what;
+    Hostility hostility;
     const char* stallMs;
     const char* retries;
+    std::size_t mostRequests;
   } cases[] = {
+      // Three attempts of a stall time each at most; the task's own floor may end it sooner.
+      {"a trickle", Hostility::Trickles, "300", "2", 3},
       // Every connection ends before a stall time; only the task's floor can end the task.
-      {"the task's floor across retries", "500", "100"},
+      {"a dribble, the task's floor across retries", Hostility::Dribbles, "500", "100", 99},
       // The task's floor would wait long; each range runs out of retries that gain too little.
-      {"retries that each gain too little", "5000", "2"},
+      {"a dribble, retries that each gain too little", Hostility::Dribbles, "5000", "2", 99},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.what);
     environment_.Set("ORVANE_XLDL_STALL_MS", test.stallMs);
     environment_.Set("ORVANE_XLDL_RETRIES", test.retries);
-    HostileServer server(Hostility::Dribbles, kFileSize);
+    HostileServer server(test.hostility, kFileSize);
     const auto start = std::chrono::steady_clock::now();
     const Outcome outcome = Fetch(server.Url());
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(outcome.complete);
     EXPECT_EQ(outcome.error, 64);
     EXPECT_EQ(FolderHolds(), std::vector<std::string>{});
-    // About a second, with room for a loaded machine; left alone, it would go on for minutes.
+    // About a second, with room for a loaded machine; left alone, a dribble goes on for minutes.
     EXPECT_LT(took, std::chrono::seconds(10));
-    EXPECT_LT(server.Requests().size(), 100u);
+    EXPECT_LE(server.Requests().size(), test.mostRequests);
   }
 }
 
