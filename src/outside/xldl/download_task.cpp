@@ -389,7 +389,7 @@ void DownloadTask::Tick(CURLM* multi, Clock::time_point now) {
         std::none_of(transfers_.begin(), transfers_.end(),
                      [transfer](const auto& owned) { return owned.get() == transfer; }))
       break;
-    // One that has all its bytes lingers only in its ending.
+    // One that has all its bytes is done, though its connection has not ended.
     Ended(multi, transfer, transfer->HasAllItsBytes() ? Failure::None : Failure::Stall, now);
   }
   if (!running_) return;

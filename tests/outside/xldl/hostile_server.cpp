@@ -37,15 +37,16 @@ CannedResponse WithStatusLine(CannedResponse response, const std::string& status
   return response;
 }
 
-// The answer's body as one chunk, its connection closed before the last (empty) chunk.
-CannedResponse ChunkedWithoutItsEnd(CannedResponse response) {
+// The answer's body as one chunk, without the last (empty) chunk; its connection is closed after
+// it or held open.
+CannedResponse ChunkedWithoutItsEnd(CannedResponse response, bool close) {
   const std::size_t length = response.head.find("Content-Length:");
   response.head.replace(length, response.head.find("\r\n", length) - length,
                         "Transfer-Encoding: chunked");
   char size[32];
   std::snprintf(size, sizeof size, "%zx\r\n", response.body.size());
   response.body = size + response.body + "\r\n";
-  response.closeAfterSending = true;
+  response.closeAfterSending = close;
   return response;
 }
 
@@ -195,9 +196,11 @@ CannedResponse HostileServer::Answer(const ReceivedRequest& received) {
     if (requestNumber == 1) return ServeRange(body, received, validators);
     return MakeResponse(503, "Service Unavailable");
   case Hostility::ClosesEachRangeBeforeItsLastChunk:
+  case Hostility::HoldsEachRangeOpenBeforeItsLastChunk:
     if (!asked) break;
     if (asked->last < asked->first) return refusal();
-    return ChunkedWithoutItsEnd(PartialAnswer(body, *asked, validators));
+    return ChunkedWithoutItsEnd(PartialAnswer(body, *asked, validators),
+                                hostility_ == Hostility::ClosesEachRangeBeforeItsLastChunk);
   case Hostility::Dribbles: {
     if (!asked) break;
     CannedResponse response = PartialAnswer(body, *asked, validators);

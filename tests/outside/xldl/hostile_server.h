@@ -74,6 +74,8 @@ enum class Hostility {
   // Each 206 comes chunked and its connection closes after all its bytes, before the last chunk;
   // an empty range gets 416, a request without Range the whole file.
   ClosesEachRangeBeforeItsLastChunk,
+  // The same, but the connection is held open instead of closed.
+  HoldsEachRangeOpenBeforeItsLastChunk,
   // Each 206 has a right head, then 16 bytes after 0.3 s, then its connection closes.
   Dribbles,
 };

@@ -337,16 +337,23 @@ TEST_P(HostileDownload, AServerThatKeepsRefusingEndsTheTaskOnlyWhenTheRetriesAre
 TEST_P(HostileDownload, ARangeWithAllItsBytesIsDoneHoweverItsConnectionEnds) {
   // Not even one retry: a range that has all its bytes has not failed.
   environment_.Set("ORVANE_XLDL_RETRIES", "0");
-  HostileServer server(Hostility::ClosesEachRangeBeforeItsLastChunk, kFileSize);
-  const Outcome outcome = Fetch(server.Url());
-  ASSERT_TRUE(outcome.complete) << "error " << outcome.error;
-  EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == server.Versions().front());
-  EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4"});
-  const auto requests = server.Requests();
-  EXPECT_FALSE(AskedWithoutRange(requests)) << "no needless start over";
-  for (const auto& request : requests) {
-    const auto range = RequestedRange(request, kFileSize);
-    EXPECT_TRUE(range && range->first <= range->last) << request.HeaderValue("Range");
+  // A connection held open is seen to have stopped after a stall time.
+  environment_.Set("ORVANE_XLDL_STALL_MS", "300");
+  for (const Hostility hostility : {Hostility::ClosesEachRangeBeforeItsLastChunk,
+                                    Hostility::HoldsEachRangeOpenBeforeItsLastChunk}) {
+    SCOPED_TRACE(static_cast<int>(hostility));
+    HostileServer server(hostility, kFileSize);
+    const Outcome outcome = Fetch(server.Url());
+    ASSERT_TRUE(outcome.complete) << "error " << outcome.error;
+    EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == server.Versions().front());
+    EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4"});
+    const auto requests = server.Requests();
+    EXPECT_FALSE(AskedWithoutRange(requests)) << "no needless start over";
+    for (const auto& request : requests) {
+      const auto range = RequestedRange(request, kFileSize);
+      EXPECT_TRUE(range && range->first <= range->last) << request.HeaderValue("Range");
+    }
+    fs::remove(folder_ / "video.mp4");
   }
 }
 
