@@ -67,7 +67,8 @@ public:
   // The task that a finished transfer belongs to.
   [[nodiscard]] static DownloadTask* OwnerOf(CURL* easy);
   void TransferDone(CURLM* multi, CURL* easy, CURLcode result, Clock::time_point now);
-  // Stalled connections, retries whose pause is over, new pieces, the speed.
+  // Stalled connections, the task's least speed, retries whose pause is over, new pieces, the
+  // speed.
   void Tick(CURLM* multi, Clock::time_point now);
   [[nodiscard]] bool IsRunning() const { return running_; }
 
