@@ -1,7 +1,10 @@
 #include "outside/xldl/answer_headers.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <charconv>
+#include <ctime>
 #include <system_error>
 
 namespace {
@@ -21,6 +24,16 @@ bool ParseNumber(std::string_view text, std::int64_t& number) {
   return error == std::errc() && end == text.data() + text.size() && number >= 0;
 }
 
+// Retry-After is a number of seconds or the HTTP date after which to ask again.
+std::optional<std::chrono::seconds> ReadRetryAfter(std::string_view value) {
+  std::int64_t seconds = 0;
+  if (ParseNumber(value, seconds)) return std::chrono::seconds(seconds);
+  const std::string date(value);
+  const std::time_t when = curl_getdate(date.c_str(), nullptr);
+  if (when == -1) return std::nullopt;
+  return std::chrono::seconds(std::max<std::time_t>(when - std::time(nullptr), 0));
+}
+
 } // namespace
 
 std::string_view Trimmed(std::string_view text) {
@@ -35,11 +48,6 @@ void AnswerHeaders::Take(std::string_view line) {
   // Each response of a redirect chain starts with its status line; only the last one counts.
   if (StartsWithIgnoringCase(line, "http/")) {
     *this = AnswerHeaders();
-    // "HTTP/1.1 206 Partial Content": the code is the three digits after the first blank.
-    const std::size_t blank = line.find(' ');
-    std::int64_t code = 0;
-    if (blank != std::string_view::npos && ParseNumber(line.substr(blank + 1, 3), code))
-      status = static_cast<int>(code);
   } else if (StartsWithIgnoringCase(line, "content-range:")) {
     contentRange = Trimmed(line.substr(14));
   } else if (StartsWithIgnoringCase(line, "content-length:")) {
@@ -51,6 +59,8 @@ void AnswerHeaders::Take(std::string_view line) {
     validators.etag = Trimmed(line.substr(5));
   } else if (StartsWithIgnoringCase(line, "last-modified:")) {
     validators.lastModified = Trimmed(line.substr(14));
+  } else if (StartsWithIgnoringCase(line, "retry-after:")) {
+    retryAfter = ReadRetryAfter(Trimmed(line.substr(12)));
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // What a transfer learns from its answer's header lines, and the small parsers it needs.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,13 +21,16 @@ struct Validators {
   [[nodiscard]] bool NameAnotherVersionThan(const Validators& earlier) const;
 };
 
-// The header lines of the last answer of a redirect chain that the task looks at.
+// The header lines of the last answer of a redirect chain that the task looks at. The status is not
+// among them: it is libcurl's, so that the task and libcurl never read it differently.
 struct AnswerHeaders {
-  int status = 0; // from the status line; 0 before one has come
   std::string contentRange;
   std::int64_t contentLength = -1;
   std::string contentEncoding; // every Content-Encoding line's value, joined by commas
   Validators validators;
+  // How long Retry-After asks the client to wait, counted from when the line came; nothing when
+  // the answer has none or it cannot be read.
+  std::optional<std::chrono::seconds> retryAfter;
 
   // Takes one header line; a status line starts a new answer and forgets the earlier one's.
   void Take(std::string_view line);

@@ -30,11 +30,20 @@ AnswerVerdict JudgePart(const AnswerHeaders& answer, const AskedSpan& asked,
   return taken;
 }
 
-} // namespace
+// A 200 that carries a Content-Range is the whole file only when that range is all of it and the
+// length, if given, agrees; else it holds a part, whatever its status says.
+bool ShowsOnlyAPart(const AnswerHeaders& answer) {
+  if (answer.contentRange.empty()) return false;
+  ContentRange range;
+  return !ParseContentRange(answer.contentRange, range) || range.first != 0 ||
+         range.last + 1 != range.total ||
+         (answer.contentLength >= 0 && answer.contentLength != range.total);
+}
 
-AnswerVerdict JudgeAnswer(const AnswerHeaders& answer, const AskedSpan& asked,
-                          const KnownFile& known) {
-  if (answer.status == 206) return JudgePart(answer, asked, known);
+AnswerVerdict JudgeWhole(const AnswerHeaders& answer, const AskedSpan& asked,
+                         const KnownFile& known) {
+  if (ShowsOnlyAPart(answer))
+    return Refusal(asked.ranged ? Verdict::RangeIgnored : Verdict::UnusablePart);
   const bool firstAnswer = known.total < 0;
   if (asked.ranged && (!firstAnswer || asked.start != 0)) {
     // The whole file answers a range. With a validator sent along, the file is no longer the
@@ -49,4 +58,30 @@ AnswerVerdict JudgeAnswer(const AnswerHeaders& answer, const AskedSpan& asked,
   whole.verdict = Verdict::Whole;
   whole.length = answer.contentLength;
   return whole;
+}
+
+} // namespace
+
+AnswerVerdict JudgeAnswer(long status, const AnswerHeaders& answer, const AskedSpan& asked,
+                          const KnownFile& known) {
+  switch (status) {
+  case 200:
+    return JudgeWhole(answer, asked, known);
+  case 206:
+    return JudgePart(answer, asked, known);
+  case 416:
+    // No byte of the asked range exists. The first range misses only an empty file, which comes
+    // as a stream; a later one shows that the file is no longer as long as it was.
+    if (!asked.ranged) return Refusal(Verdict::NotTheFile);
+    return Refusal(known.total < 0 ? Verdict::RangeIgnored : Verdict::Changed);
+  case 429:
+  case 503: {
+    AnswerVerdict later = Refusal(Verdict::TryLater);
+    later.retryAfter = answer.retryAfter.value_or(std::chrono::seconds(0));
+    return later;
+  }
+  default:
+    // A redirect that leads nowhere, a 204 or 304, an error: no bytes of the file.
+    return Refusal(Verdict::NotTheFile);
+  }
 }

@@ -6,13 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Slower than this over a whole stall time counts as a stall.
-constexpr std::int64_t kLeastBytesPerSecond = 1024;
-
-} // namespace
-
 struct DownloadTask::Transfer {
   DownloadTask* task = nullptr;
   std::unique_ptr<TransferHandle> handle;
@@ -22,11 +15,11 @@ struct DownloadTask::Transfer {
   std::int64_t furthest = 0; // what earlier attempts reached; only bytes past it are progress
   std::int64_t skip = 0;     // bytes before the asked range that the answer holds first
   int failures = 0;
-  bool ranged = false;    // sent with a Range header
-  bool accepted = false;  // the answer's status and length have been checked
-  bool partial = false;   // the answer is a 206: bytes past its Content-Range are not the file's
-  bool satisfied = false; // all that was asked has come; the rest of the answer is not wanted
+  bool ranged = false;   // sent with a Range header
+  bool accepted = false; // the answer's status and length have been checked
+  bool partial = false;  // the answer is a 206: bytes past its Content-Range are not the file's
   Failure failure = Failure::None;
+  std::chrono::seconds retryAfter{0}; // with a refusal: what the server asked to wait
   AnswerHeaders answer;
   Clock::time_point lastProgress;
   // The bytes received, and where the current stall time's count began.
@@ -35,10 +28,13 @@ struct DownloadTask::Transfer {
   Clock::time_point lastCheck;
 
   [[nodiscard]] CURL* Easy() const { return handle->Easy(); }
+  // Every byte asked of this answer is written.
+  [[nodiscard]] bool HasAllItsBytes() const { return accepted && end >= 0 && position >= end; }
 };
 
 DownloadTask::DownloadTask(TaskRequest request, DownloadSettings settings)
-    : request_(std::move(request)), settings_(settings), plan_(settings.pieceBytes) {}
+    : request_(std::move(request)), settings_(settings), plan_(settings.pieceBytes),
+      floor_(settings.stallLimit) {}
 
 DownloadTask::~DownloadTask() = default;
 
@@ -80,6 +76,7 @@ void DownloadTask::Start(CURLM* multi, Clock::time_point now) {
     return;
   }
   speedMeter_.Reset();
+  floor_.Restart(now, arrived_);
   Schedule(multi, now);
 }
 
@@ -92,6 +89,7 @@ void DownloadTask::BeginFresh(CURLM* multi, Clock::time_point now) {
   total_ = -1;
   done_ = 0;
   speedMeter_.Reset();
+  floor_.Restart(now, arrived_);
   if (!file_.Create(request_.workingFile)) return Fail(multi, kErrorCreateFile);
   Launch(multi, {0, settings_.pieceBytes, 0, now}, now);
 }
@@ -173,6 +171,7 @@ bool DownloadTask::Receive(Transfer& transfer, const char* data, std::size_t siz
   transfer.skip -= static_cast<std::int64_t>(skipped);
   data += skipped;
   size -= skipped;
+  bool satisfied = false; // all that was asked has come; the rest of the answer is not wanted
   if (transfer.end >= 0 && transfer.position + static_cast<std::int64_t>(size) > transfer.end) {
     if (!transfer.partial) {
       transfer.failure = Failure::Size;
@@ -181,7 +180,7 @@ bool DownloadTask::Receive(Transfer& transfer, const char* data, std::size_t siz
     // A range that holds more than was asked or than it says: its asked part is all this
     // transfer takes.
     size = static_cast<std::size_t>(std::max<std::int64_t>(transfer.end - transfer.position, 0));
-    transfer.satisfied = true;
+    satisfied = true;
   }
   if (!file_.WriteAt(transfer.position, data, size)) {
     transfer.failure = Failure::Write;
@@ -189,9 +188,10 @@ bool DownloadTask::Receive(Transfer& transfer, const char* data, std::size_t siz
   }
   transfer.position += static_cast<std::int64_t>(size);
   done_ += static_cast<std::int64_t>(size);
+  arrived_ += static_cast<std::int64_t>(size);
   if (status_ == kStatusStartPending) status_ = kStatusDownloading;
   // Ending the answer here closes its connection rather than reading bytes nobody wants.
-  return !transfer.satisfied;
+  return !satisfied;
 }
 
 // Checks the answer before its first byte is taken: the range asked for, the length and version
@@ -199,9 +199,18 @@ bool DownloadTask::Receive(Transfer& transfer, const char* data, std::size_t siz
 bool DownloadTask::AcceptResponse(Transfer& transfer) {
   transfer.accepted = true;
   const AnswerHeaders& answer = transfer.answer;
+  long status = 0;
+  curl_easy_getinfo(transfer.Easy(), CURLINFO_RESPONSE_CODE, &status);
   const AnswerVerdict verdict =
-      JudgeAnswer(answer, {transfer.ranged, transfer.start}, {total_.load(), version_});
+      JudgeAnswer(status, answer, {transfer.ranged, transfer.start}, {total_.load(), version_});
   switch (verdict.verdict) {
+  case Verdict::NotTheFile:
+    transfer.failure = Failure::Unusable;
+    return false;
+  case Verdict::TryLater:
+    transfer.failure = Failure::Refused;
+    transfer.retryAfter = verdict.retryAfter;
+    return false;
   case Verdict::RangeIgnored:
     transfer.failure = Failure::RangeIgnored;
     return false;
@@ -270,38 +279,12 @@ void DownloadTask::TransferDone(CURLM* multi, CURL* easy, CURLcode result, Clock
   curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
   if (transfer == nullptr) return;
   Failure failure = transfer->failure;
-  if (failure == Failure::None && !transfer->satisfied) {
-    switch (result) {
-    case CURLE_OK:
-      // An answer without a body has not been checked yet.
-      if (!transfer->accepted && !AcceptResponse(*transfer)) failure = transfer->failure;
-      else if (transfer->end >= 0 && transfer->position < transfer->end) failure = Failure::Dropped;
-      break;
-    case CURLE_HTTP_RETURNED_ERROR: {
-      long code = 0;
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-      // An empty file cannot satisfy the first range; it is fetched as a stream.
-      failure = (code == 416 && mode_ == Mode::Probe) ? Failure::RangeIgnored : Failure::Http;
-      break;
-    }
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-    case CURLE_TOO_MANY_REDIRECTS:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_LOGIN_DENIED:
-      failure = Failure::Unusable;
-      break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-      failure = Failure::Unreachable;
-      break;
-    default:
-      failure = Failure::Dropped;
-      break;
-    }
+  // A transfer that has every byte it asked for is done, however its connection ended.
+  if (failure == Failure::None && !transfer->HasAllItsBytes()) {
+    if (result != CURLE_OK) failure = FailureOfTransferError(result);
+    // An answer without a body has not been checked yet.
+    else if (!transfer->accepted && !AcceptResponse(*transfer)) failure = transfer->failure;
+    else if (transfer->end >= 0 && transfer->position < transfer->end) failure = Failure::Dropped;
   }
   Ended(multi, transfer, failure, now);
 }
@@ -323,7 +306,6 @@ void DownloadTask::Ended(CURLM* multi, Transfer* transfer, Failure failure, Cloc
     return Fail(multi, kErrorWriteFile);
   case Failure::Size:
     return Fail(multi, kErrorSizeMismatch);
-  case Failure::Http:
   case Failure::Unusable:
     return Fail(multi, kErrorBadAddress);
   case Failure::RangeIgnored:
@@ -332,20 +314,30 @@ void DownloadTask::Ended(CURLM* multi, Transfer* transfer, Failure failure, Cloc
     // Starting over as one stream gives a file of one version, whatever the server does next.
     if (++changes_ > settings_.retries) return Fail(multi, kErrorSizeMismatch);
     return FallBackToStream(multi, now);
+  case Failure::Refused:
   case Failure::Dropped:
   case Failure::Unreachable:
   case Failure::Stall: {
-    // Failures count while a piece gets no further; new bytes start the count again, for a
-    // stall only a stall time's worth at the least speed, so that a trickle runs out of retries.
+    // Failures count while a piece gets no further; only a stall time's worth of bytes at the
+    // least speed starts the count again, so that attempts that each bring a few bytes run out
+    // of retries. Those end as a timeout: the bytes came, too slowly.
     const std::int64_t gained = transfer->position - transfer->furthest;
-    const bool further = failure == Failure::Stall ? gained >= LeastBytesPerStall() : gained > 0;
-    const int failures = further ? 1 : transfer->failures + 1;
+    const int failures = gained >= floor_.BytesPerStall() ? 1 : transfer->failures + 1;
     if (failures > settings_.retries) {
-      return Fail(multi, failure == Failure::Stall         ? kErrorStalled
-                         : failure == Failure::Unreachable ? kErrorUnreachable
-                                                           : kErrorRangeIncomplete);
+      return Fail(multi, failure == Failure::Stall || gained > 0 ? kErrorStalled
+                         : failure == Failure::Unreachable       ? kErrorUnreachable
+                         : failure == Failure::Refused           ? kErrorBadAddress
+                                                                 : kErrorRangeIncomplete);
     }
-    Piece retry{transfer->position, transfer->end, failures, now + settings_.retryPause,
+    auto pause = settings_.retryPause;
+    if (failure == Failure::Refused) {
+      // A server that refuses one connection more is asked over the ones that still work, and
+      // after the pause it asks for, within a stall time.
+      plan_.Narrow(static_cast<int>(transfers_.size()) - 1);
+      pause = std::max(
+          pause, std::min<std::chrono::milliseconds>(transfer->retryAfter, settings_.stallLimit));
+    }
+    Piece retry{transfer->position, transfer->end, failures, now + pause,
                 std::max(transfer->furthest, transfer->position)};
     if (mode_ != Mode::Ranged) {
       // Without ranges the stream can only start over.
@@ -380,7 +372,7 @@ void DownloadTask::Tick(CURLM* multi, Clock::time_point now) {
   for (const auto& transfer : transfers_) {
     bool slow = false;
     if (now - transfer->lastCheck >= settings_.stallLimit) {
-      slow = transfer->received - transfer->receivedAtCheck < LeastBytesPerStall();
+      slow = transfer->received - transfer->receivedAtCheck < floor_.BytesPerStall();
       transfer->receivedAtCheck = transfer->received;
       transfer->lastCheck = now;
     }
@@ -393,9 +385,11 @@ void DownloadTask::Tick(CURLM* multi, Clock::time_point now) {
         std::none_of(transfers_.begin(), transfers_.end(),
                      [transfer](const auto& owned) { return owned.get() == transfer; }))
       break;
-    Ended(multi, transfer, Failure::Stall, now);
+    // One that has all its bytes is done, though its connection has not ended.
+    Ended(multi, transfer, transfer->HasAllItsBytes() ? Failure::None : Failure::Stall, now);
   }
   if (!running_) return;
+  if (!floor_.Holds(now, arrived_)) return Fail(multi, kErrorStalled);
   speedMeter_.Sample(now, done_.load());
   speed_ = speedMeter_.BytesPerSecond();
   Schedule(multi, now);
@@ -412,10 +406,6 @@ void DownloadTask::Schedule(CURLM* multi, Clock::time_point now) {
   }
   if (running_ && mode_ == Mode::Ranged && transfers_.empty() && plan_.AllHandedOut())
     Finish(multi);
-}
-
-std::int64_t DownloadTask::LeastBytesPerStall() const {
-  return kLeastBytesPerSecond * settings_.stallLimit.count() / 1000;
 }
 
 void DownloadTask::Finish(CURLM* multi) {

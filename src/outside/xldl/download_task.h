@@ -6,8 +6,10 @@
 #include "outside/xldl/answer_headers.h"
 #include "outside/xldl/download_settings.h"
 #include "outside/xldl/range_plan.h"
+#include "outside/xldl/speed_floor.h"
 #include "outside/xldl/speed_meter.h"
 #include "outside/xldl/task_request.h"
+#include "outside/xldl/transfer_failure.h"
 #include "outside/xldl/working_file.h"
 
 #include <curl/curl.h>
@@ -65,7 +67,8 @@ public:
   // The task that a finished transfer belongs to.
   [[nodiscard]] static DownloadTask* OwnerOf(CURL* easy);
   void TransferDone(CURLM* multi, CURL* easy, CURLcode result, Clock::time_point now);
-  // Stalled connections, retries whose pause is over, new pieces, the speed.
+  // Stalled connections, the task's least speed, retries whose pause is over, new pieces, the
+  // speed.
   void Tick(CURLM* multi, Clock::time_point now);
   [[nodiscard]] bool IsRunning() const { return running_; }
 
@@ -78,19 +81,7 @@ public:
 private:
   struct Transfer;
   enum class Mode { Probe, Ranged, Stream };
-  // Why a transfer ended early; the ones that may be retried name the error they end in.
-  enum class Failure {
-    None,
-    Write,
-    Size,
-    RangeIgnored,
-    Changed, // the file is no longer the version the task began with
-    Http,
-    Unusable,
-    Dropped,
-    Unreachable,
-    Stall
-  };
+  using Failure = TransferFailure;
 
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* transfer);
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* transfer);
@@ -106,7 +97,6 @@ private:
   void Ended(CURLM* multi, Transfer* transfer, Failure failure, Clock::time_point now);
   void FallBackToStream(CURLM* multi, Clock::time_point now);
   void Schedule(CURLM* multi, Clock::time_point now);
-  [[nodiscard]] std::int64_t LeastBytesPerStall() const;
   void Finish(CURLM* multi);
   void Fail(CURLM* multi, TaskError error);
 
@@ -126,6 +116,8 @@ private:
   RangePlan plan_;
   WorkingFile file_;
   SpeedMeter speedMeter_;
+  SpeedFloor floor_;
+  std::int64_t arrived_ = 0; // every byte written by any attempt, for the floor
 
   // Read by queries.
   std::atomic<std::int32_t> status_{kStatusPaused};

@@ -17,6 +17,8 @@ void RangePlan::Begin(std::int64_t total, std::int64_t handedOut, int connection
   connections_ = connections;
 }
 
+void RangePlan::Narrow(int connections) { connections_ = std::clamp(connections, 1, connections_); }
+
 void RangePlan::AskAgain(const Piece& piece) { waiting_.push_back(piece); }
 
 std::optional<Piece> RangePlan::TakeReady(Clock::time_point now) {

@@ -27,6 +27,8 @@ public:
   // A file of `total` bytes over `connections`, of which the bytes before `handedOut` are taken.
   void Begin(std::int64_t total, std::int64_t handedOut, int connections);
   [[nodiscard]] int Connections() const { return connections_; }
+  // Fewer connections from now on, at least one; never more than before.
+  void Narrow(int connections);
 
   // A span to ask for again, not before its `notBefore`.
   void AskAgain(const Piece& piece);

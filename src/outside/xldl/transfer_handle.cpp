@@ -68,7 +68,8 @@ TransferHandle::TransferHandle(const TransferSetup& setup) {
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
   // Separate connections, so that a server's limit per connection applies to each range.
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+  // Answers of every status reach the callbacks, where the task judges the status before it takes
+  // a byte.
   curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
   if (!request.referrer.empty()) curl_easy_setopt(easy, CURLOPT_REFERER, request.referrer.c_str());
   if (!request.cookies.empty()) AddCookies(easy, request.cookies, HostOf(request.url));

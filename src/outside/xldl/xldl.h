@@ -23,9 +23,16 @@
 // How a task downloads: a first request asks for the first piece of the file. When the server
 // answers with a range and states the whole length, the rest is fetched as further ranges over
 // several keep-alive HTTP/1.1 connections at once (more connections for larger files, up to the
-// connection setting); otherwise the one answer is taken as the whole file. Every 206 is read by
+// connection setting); otherwise a 200 is taken as the whole file. Only a 200 or a 206 carries the
+// file's bytes, by the status as libcurl reads it. A 200 whose Content-Range or length shows only
+// a part is not the whole file: the file is asked for again without Range. Every 206 is read by
 // its Content-Range, whatever was asked: a request without Range that gets only a part of the
-// file is tried again, and the task fails when the whole never comes. Every later range carries
+// file is tried again, and the task fails when the whole never comes. A 429 or 503 refuses a
+// request for now: what is written stays, the request is made again after the pause, or after the
+// Retry-After asked for up to a stall time, and the task goes on over fewer connections (those that
+// still work). A 416 to a later range means the file is no longer as long as it was: the task
+// starts over as for a changed file. Any other status (a redirect without a place, 204, 304, any
+// other 4xx or 5xx) ends the task. Every later range carries
 // If-Range with the first answer's strong ETag (or its Last-Modified when it has none); an answer
 // showing that the file has changed since (the whole file instead of a range, an ETag or a
 // Last-Modified other than the first answer's, another length) makes the task start over and
@@ -47,7 +54,10 @@
 // against the system's authorities, or the bundle named by CURL_CA_BUNDLE.
 //
 // A connection that drops, fails to connect or stalls (no data, or less than 1 KiB a second,
-// over the stall limit) is retried from where its range stopped, after a pause, a few times. A
+// over the stall limit) is retried from where its range stopped, after a pause, a few times; an
+// attempt that brought less than a stall time's worth at 1 KiB a second does not count as getting
+// further. A range whose bytes have all come is done, however its connection ends. The task as a
+// whole must bring 1 KiB a second over every two stall times, whatever its connections do. A
 // server that ignores ranges, or answers a range without the first byte asked for, is read as one
 // stream.
 //
@@ -56,10 +66,12 @@
 // than 255 bytes), 2 it cannot be written, 4 it cannot be renamed, 5 a range could not be had
 // whole after the retries, 6 the file's size changed or disagrees with what the server stated
 // (with a validator: the file changed more often than the retries allow), 16 the address is
-// unusable (refused by the server with a 4xx or 5xx status, a bad URL, a scheme other than http
-// and https, too many redirects, a certificate that does not verify), 48 the server cannot be
-// reached after the retries, 64 the connection stalled (no data, or less than 1 KiB a second,
-// over the stall limit) after the retries.
+// unusable (an answer with a status other than 200 and 206, or refused for now by 429 or 503
+// after the retries, a bad URL, a scheme other than http and https, too many redirects, a
+// certificate that does not verify), 48 the server cannot be reached after the retries, 64 the
+// connection stalled (no data, or less than 1 KiB a second, over the stall limit) or its range's
+// attempts each brought too little, after the retries, or the task as a whole fell below 1 KiB a
+// second over two stall times.
 //
 // Settings, read from the environment when a task is created:
 //   ORVANE_XLDL_CONNECTIONS   most connections per task (default 8)

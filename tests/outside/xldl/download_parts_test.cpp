@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -13,85 +14,140 @@ namespace {
 
 constexpr std::int64_t kMiB = 1 << 20;
 
-// The edges of what an answer's headers say: a 206 to either kind of request, codings, and
-// validators of either kind against the first answer's.
+// The edges of what an answer says: its status, a 206 to either kind of request, a 200 that shows
+// only a part, codings, and validators of either kind against the first answer's.
 TEST(AnswerVerdict, JudgesAnAnswerByItsStatusRangeCodingAndValidators) {
   const std::string lastModified = "Last-Modified: Mon, 14 Sep 2020 12:26:40 GMT";
   const std::string newer = "Last-Modified: Tue, 15 Sep 2020 12:26:40 GMT";
   const AskedSpan ranged{true, 100};
+  const AskedSpan first{true, 0};
   const AskedSpan whole{false, 0};
   const struct {
     const char* what;
+    long status;
     std::vector<std::string> lines;
     AskedSpan asked;
     std::int64_t knownTotal;
     Verdict expected;
   } cases[] = {
-      {"a first range",
-       {"HTTP/1.1 206 P", "Content-Range: bytes 0-99/1000"},
-       {true, 0},
-       -1,
-       Verdict::Range},
+      {"a first range", 206, {"Content-Range: bytes 0-99/1000"}, first, -1, Verdict::Range},
       {"a part to a whole request",
-       {"HTTP/1.1 206 P", "Content-Range: bytes 0-99/1000"},
+       206,
+       {"Content-Range: bytes 0-99/1000"},
        whole,
        -1,
        Verdict::Range},
       {"a part without the start",
-       {"HTTP/1.1 206 P", "Content-Range: bytes 5-99/1000"},
+       206,
+       {"Content-Range: bytes 5-99/1000"},
        whole,
        -1,
        Verdict::UnusablePart},
       {"a part without Content-Range",
-       {"HTTP/1.1 206 P", "Content-Length: 10"},
+       206,
+       {"Content-Length: 10"},
        whole,
        -1,
        Verdict::UnusablePart},
       {"a gzipped range",
-       {"HTTP/1.1 206 P", "Content-Encoding: gzip", "Content-Range: bytes 100-199/1000"},
+       206,
+       {"Content-Encoding: gzip", "Content-Range: bytes 100-199/1000"},
        ranged,
        1000,
        Verdict::RangeIgnored},
       {"a gzipped part",
-       {"HTTP/1.1 206 P", "content-encoding: GZIP", "Content-Range: bytes 0-9/10"},
+       206,
+       {"content-encoding: GZIP", "Content-Range: bytes 0-9/10"},
        whole,
        -1,
        Verdict::UnusablePart},
       {"an identity range",
-       {"HTTP/1.1 206 P", "Content-Encoding: identity", "Content-Range: bytes 100-199/1000"},
+       206,
+       {"Content-Encoding: identity", "Content-Range: bytes 100-199/1000"},
        ranged,
        1000,
        Verdict::Range},
       {"a range of another length",
-       {"HTTP/1.1 206 P", "Content-Range: bytes 100-199/999"},
+       206,
+       {"Content-Range: bytes 100-199/999"},
        ranged,
        1000,
        Verdict::WrongSize},
       {"the whole file for a later range",
-       {"HTTP/1.1 200 OK", "Content-Length: 1000"},
+       200,
+       {"Content-Length: 1000"},
        ranged,
        1000,
        Verdict::RangeIgnored},
       {"the whole file as the first answer",
-       {"HTTP/1.1 200 OK", "Content-Length: 1000"},
-       {true, 0},
+       200,
+       {"Content-Length: 1000"},
+       first,
        -1,
        Verdict::Whole},
       {"a redirect's 206 forgotten",
+       200,
        {"HTTP/1.1 206 P", "Content-Range: bytes 0-9/10", "HTTP/1.1 200 OK", "Content-Length: 10"},
        whole,
        -1,
        Verdict::Whole},
+      {"a 200 whose Content-Range is the whole file",
+       200,
+       {"Content-Range: bytes 0-999/1000", "Content-Length: 1000"},
+       first,
+       -1,
+       Verdict::Whole},
+      {"a 200 whose Content-Range is the part asked",
+       200,
+       {"Content-Range: bytes 0-99/1000", "Content-Length: 100"},
+       first,
+       -1,
+       Verdict::RangeIgnored},
+      {"a 200 whose length is less than its Content-Range's whole",
+       200,
+       {"Content-Range: bytes 0-999/1000", "Content-Length: 100"},
+       first,
+       -1,
+       Verdict::RangeIgnored},
+      {"a 200 with an unreadable Content-Range to a whole request",
+       200,
+       {"Content-Range: bytes */1000"},
+       whole,
+       -1,
+       Verdict::UnusablePart},
+      {"a redirect without a place", 302, {"Content-Length: 35"}, first, -1, Verdict::NotTheFile},
+      {"not modified", 304, {}, whole, -1, Verdict::NotTheFile},
+      {"no content", 204, {}, first, -1, Verdict::NotTheFile},
+      {"another 2xx", 203, {"Content-Length: 1000"}, first, -1, Verdict::NotTheFile},
+      {"forbidden", 403, {}, ranged, 1000, Verdict::NotTheFile},
+      {"a server error", 500, {}, ranged, 1000, Verdict::NotTheFile},
+      {"no status", 0, {"Content-Range: bytes 0-99/1000"}, first, -1, Verdict::NotTheFile},
+      {"too many at once", 429, {}, ranged, 1000, Verdict::TryLater},
+      {"unavailable for now", 503, {}, first, -1, Verdict::TryLater},
+      {"the first range of an empty file",
+       416,
+       {"Content-Range: bytes */0"},
+       first,
+       -1,
+       Verdict::RangeIgnored},
+      {"a later range past a known end",
+       416,
+       {"Content-Range: bytes */1000"},
+       ranged,
+       1000,
+       Verdict::Changed},
+      {"416 to a whole request", 416, {}, whole, 1000, Verdict::NotTheFile},
   };
   for (const auto& test : cases) {
     AnswerHeaders answer;
     for (const auto& line : test.lines) answer.Take(line + "\r\n");
-    EXPECT_EQ(JudgeAnswer(answer, test.asked, {test.knownTotal, {}}).verdict, test.expected)
+    EXPECT_EQ(JudgeAnswer(test.status, answer, test.asked, {test.knownTotal, {}}).verdict,
+              test.expected)
         << test.what;
   }
 
   // Later ranges against a first answer that showed an ETag and a Last-Modified.
-  const Validators first{"\"v1\"", lastModified.substr(15)};
+  const Validators firstVersion{"\"v1\"", lastModified.substr(15)};
   const struct {
     const char* what;
     std::vector<std::string> validators;
@@ -109,10 +165,43 @@ TEST(AnswerVerdict, JudgesAnAnswerByItsStatusRangeCodingAndValidators) {
     answer.Take("HTTP/1.1 206 Partial Content\r\n");
     answer.Take("Content-Range: bytes 100-199/1000\r\n");
     for (const auto& line : test.validators) answer.Take(line + "\r\n");
-    EXPECT_EQ(JudgeAnswer(answer, ranged, {1000, first}).verdict, test.expected) << test.what;
+    EXPECT_EQ(JudgeAnswer(206, answer, ranged, {1000, firstVersion}).verdict, test.expected)
+        << test.what;
   }
-  EXPECT_EQ(first.ForIfRange(), "\"v1\"");
+  EXPECT_EQ(firstVersion.ForIfRange(), "\"v1\"");
   EXPECT_EQ((Validators{"W/\"v1\"", "date"}.ForIfRange()), "date") << "a weak tag names no range";
+}
+
+// Retry-After in seconds or as a date, passed on as the server gave it; bounds are the task's.
+TEST(AnswerVerdict, ARefusalForNowCarriesTheWaitItAsksFor) {
+  const struct {
+    const char* line;
+    std::int64_t expected; // seconds
+  } cases[] = {
+      {"Retry-After: 7", 7},
+      {"retry-after:  3600 ", 3600},
+      {"Retry-After: Wed, 21 Oct 2015 07:28:00 GMT", 0}, // a date gone by
+      {"Retry-After: soon", 0},
+      {"Retry-After: -5", 0},
+      {nullptr, 0},
+  };
+  for (const auto& test : cases) {
+    AnswerHeaders answer;
+    if (test.line != nullptr) answer.Take(std::string(test.line) + "\r\n");
+    const AnswerVerdict verdict = JudgeAnswer(503, answer, {true, 100}, {1000, {}});
+    EXPECT_EQ(verdict.verdict, Verdict::TryLater);
+    EXPECT_EQ(verdict.retryAfter.count(), test.expected) << (test.line ? test.line : "none");
+  }
+  AnswerHeaders dated;
+  const std::time_t inAMinute = std::time(nullptr) + 60;
+  char date[64];
+  std::tm parts{};
+  gmtime_r(&inAMinute, &parts);
+  std::strftime(date, sizeof date, "Retry-After: %a, %d %b %Y %H:%M:%S GMT\r\n", &parts);
+  dated.Take(date);
+  const auto wait = JudgeAnswer(429, dated, {true, 100}, {1000, {}}).retryAfter.count();
+  EXPECT_GE(wait, 50);
+  EXPECT_LE(wait, 60);
 }
 
 TEST(PieceSizes, MoreConnectionsForLargerFilesUpToTheSetting) {

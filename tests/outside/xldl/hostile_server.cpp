@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 namespace xldl_testing {
@@ -31,6 +32,27 @@ std::string CompressibleBytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
+// The answer under another status line.
+CannedResponse WithStatusLine(CannedResponse response, const std::string& statusLine) {
+  response.head.replace(0, response.head.find("\r\n"), statusLine);
+  return response;
+}
+
+// The answer's body as one chunk, without the last (empty) chunk; its connection is closed after
+// it or held open.
+CannedResponse ChunkedWithoutItsEnd(CannedResponse response, bool close) {
+  const std::size_t length = response.head.find("Content-Length:");
+  response.head.replace(length, response.head.find("\r\n", length) - length,
+                        "Transfer-Encoding: chunked");
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", response.body.size());
+  response.body = size + response.body + "\r\n";
+  response.closeAfterSending = close;
+  return response;
+}
+
+constexpr auto kAnswerWait = std::chrono::milliseconds(100);
+
 } // namespace
 
 HostileServer::HostileServer(Hostility hostility, std::size_t size)
@@ -51,17 +73,28 @@ std::vector<std::string> HostileServer::Versions() const {
   return versions_;
 }
 
-CannedResponse HostileServer::Answer(const ReceivedRequest& request) {
+bool HostileServer::TwoAnswersOnTheirWay() {
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(answersOnTheirWay_, [now](auto arrived) { return now - arrived >= kAnswerWait; });
+  if (answersOnTheirWay_.size() >= 2) return true;
+  answersOnTheirWay_.push_back(now);
+  return false;
+}
+
+CannedResponse HostileServer::Answer(const ReceivedRequest& received) {
   const bool changes = hostility_ == Hostility::ChangesHonouringIfRange ||
                        hostility_ == Hostility::ChangesWithLastModifiedOnly ||
                        hostility_ == Hostility::ChangesIgnoringIfRange ||
                        hostility_ == Hostility::RefusesTheFirstRangeThenGivesPartsOfNewVersions;
   std::string body;
   std::size_t version;
-  bool first;
+  int requestNumber = 0;
+  bool refusedAsTooMany = false;
   {
     std::lock_guard lock(mutex_);
-    first = answered_++ == 0;
+    requestNumber = ++requests_;
+    if (hostility_ == Hostility::RefusesMoreThanTwoAtOnce)
+      refusedAsTooMany = TwoAnswersOnTheirWay();
     const auto seed = static_cast<unsigned>(versions_.size() + 1);
     if (versions_.empty() || changes ||
         (hostility_ == Hostility::DropsTheETagAndChangesLastModified && versions_.size() == 1))
@@ -76,7 +109,7 @@ CannedResponse HostileServer::Answer(const ReceivedRequest& request) {
   if (hostility_ != Hostility::ChangesWithLastModifiedOnly &&
       !(hostility_ == Hostility::DropsTheETagAndChangesLastModified && version > 1))
     validators.push_back("ETag: " + etag);
-  const auto asked = RequestedRange(request, body.size());
+  const auto asked = RequestedRange(received, body.size());
   const std::size_t eighth = std::max<std::size_t>(size_ / 8, 1);
   const auto refusal = [this, &validators] {
     std::vector<std::string> lines = validators;
@@ -86,13 +119,13 @@ CannedResponse HostileServer::Answer(const ReceivedRequest& request) {
   switch (hostility_) {
   case Hostility::ChangesHonouringIfRange:
   case Hostility::ChangesWithLastModifiedOnly: {
-    const std::string ifRange = request.HeaderValue("If-Range");
+    const std::string ifRange = received.HeaderValue("If-Range");
     if (asked && !ifRange.empty() && ifRange != etag && ifRange != lastModified)
       return MakeResponse(200, "OK", validators, body);
-    return ServeRange(body, request, validators);
+    return ServeRange(body, received, validators);
   }
   case Hostility::ChangesIgnoringIfRange:
-    return ServeRange(body, request, validators);
+    return ServeRange(body, received, validators);
   case Hostility::Trickles: {
     CannedResponse response = MakeResponse(200, "OK", validators, {}, size_);
     response.betweenFillerBytes = std::chrono::milliseconds(20);
@@ -111,7 +144,7 @@ CannedResponse HostileServer::Answer(const ReceivedRequest& request) {
     if (!asked) break;
     return PartialAnswer(body, {0, asked->last - asked->first}, validators);
   case Hostility::AnswersTheBytesBeforeTheAsked:
-    if (!asked || asked->first == 0) return ServeRange(body, request, validators);
+    if (!asked || asked->first == 0) return ServeRange(body, received, validators);
     return PartialAnswer(
         body,
         {asked->first - std::min(asked->first, asked->last - asked->first + 1), asked->first - 1},
@@ -125,18 +158,72 @@ CannedResponse HostileServer::Answer(const ReceivedRequest& request) {
     return PartialAnswer(body, {first, std::min(first + eighth, body.size()) - 1}, validators);
   }
   case Hostility::DropsTheETagAndChangesLastModified:
-    return ServeRange(body, request, validators);
+    return ServeRange(body, received, validators);
   case Hostility::HoldsLaterAnswers:
-    if (!first) {
+    if (requestNumber > 1) {
       std::unique_lock lock(mutex_);
       releasedChanged_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
     }
-    return ServeRange(body, request, validators);
+    return ServeRange(body, received, validators);
   case Hostility::GzipsEveryBody: {
     if (asked) return GzippedPartialAnswer(body, *asked, validators);
     std::vector<std::string> lines = validators;
     lines.push_back("Content-Encoding: gzip");
     return MakeResponse(200, "OK", lines, Gzipped(body));
+  }
+  case Hostility::RedirectsNowhere:
+    return MakeResponse(302, "Found", {"Content-Type: text/html"},
+                        "<html><body>Moved</body></html>\r\n");
+  case Hostility::AnswersNotModified:
+    return MakeResponse(304, "Not Modified", validators);
+  case Hostility::AnswersNoContent:
+    return MakeResponse(204, "No Content", validators);
+  case Hostility::AnswersARangeWith200:
+    if (!asked) break;
+    return WithStatusLine(PartialAnswer(body, *asked, validators), "HTTP/1.1 200 OK");
+  case Hostility::AnswersARangeWith200AndTheWholeFilesRange: {
+    if (!asked) break;
+    std::vector<std::string> lines = validators;
+    lines.push_back("Content-Range: bytes 0-" + std::to_string(size_ - 1) + "/" +
+                    std::to_string(size_));
+    return MakeResponse(200, "OK", lines,
+                        body.substr(asked->first, asked->last - asked->first + 1));
+  }
+  case Hostility::PutsTwoBlanksBeforeTheStatus:
+    if (!asked) break;
+    return WithStatusLine(PartialAnswer(body, *asked, validators), "HTTP/1.1  206 Partial Content");
+  case Hostility::RefusesTheThirdRequestForASecond:
+  case Hostility::RefusesTheThirdRequestForAnHour:
+    if (requestNumber != 3) return ServeRange(body, received, validators);
+    return MakeResponse(503, "Service Unavailable",
+                        {hostility_ == Hostility::RefusesTheThirdRequestForASecond
+                             ? "Retry-After: 1"
+                             : "Retry-After: 3600"});
+  case Hostility::RefusesTheThirdRangeAsUnsatisfiable:
+    return requestNumber == 3 ? refusal() : ServeRange(body, received, validators);
+  case Hostility::RefusesMoreThanTwoAtOnce: {
+    if (refusedAsTooMany) return MakeResponse(429, "Too Many Requests");
+    CannedResponse response = ServeRange(body, received, validators);
+    response.delay = kAnswerWait;
+    return response;
+  }
+  case Hostility::RefusesEveryRequestAfterTheFirst:
+    if (requestNumber == 1) return ServeRange(body, received, validators);
+    return MakeResponse(503, "Service Unavailable");
+  case Hostility::ClosesEachRangeBeforeItsLastChunk:
+  case Hostility::HoldsEachRangeOpenBeforeItsLastChunk:
+    if (!asked) break;
+    if (asked->last < asked->first) return refusal();
+    return ChunkedWithoutItsEnd(PartialAnswer(body, *asked, validators),
+                                hostility_ == Hostility::ClosesEachRangeBeforeItsLastChunk);
+  case Hostility::Dribbles: {
+    if (!asked) break;
+    CannedResponse response = PartialAnswer(body, *asked, validators);
+    response.body.clear();
+    response.fillerBytes = 16;
+    response.stallBeforeFiller = std::chrono::milliseconds(300);
+    response.closeAfterSending = true;
+    return response;
   }
   }
   return MakeResponse(200, "OK", validators, body);

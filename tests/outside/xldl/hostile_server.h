@@ -1,10 +1,13 @@
 #pragma once
 // A server of one file that answers as no well-behaved server does: the file changes with every
-// request (same size, new validators), the body trickles, a 206 holds other bytes than asked or
-// only a part of the file whatever was asked, its body is coded, or the answers wait for the test.
+// request (same size, new validators), the body trickles or dribbles, a 206 holds other bytes than
+// asked or only a part of the file whatever was asked, its body is coded, its status is not one
+// that carries the file, a 200 holds a part, ranges are refused for now, each range's connection
+// closes before its answer's end, or the answers wait for the test.
 
 #include "support/http_test_server.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -48,6 +51,37 @@ enum class Hostility {
   // The first answer comes at once; every later one waits until the test releases the server (at
   // the latest after ten seconds), then gives what was asked.
   HoldsLaterAnswers,
+  // Every request gets "302 Found" without a Location, and a short HTML page.
+  RedirectsNowhere,
+  // Every request gets "304 Not Modified".
+  AnswersNotModified,
+  // Every request gets "204 No Content".
+  AnswersNoContent,
+  // A ranged request gets "200 OK" with the asked bytes and a Content-Range of them; a request
+  // without Range gets the whole file.
+  AnswersARangeWith200,
+  // A ranged request gets "200 OK" with the asked bytes, their length and a Content-Range of the
+  // whole file; a request without Range gets the whole file.
+  AnswersARangeWith200AndTheWholeFilesRange,
+  // Ranges are answered right, under the status line "HTTP/1.1  206 Partial Content" (two blanks).
+  PutsTwoBlanksBeforeTheStatus,
+  // The third request gets 503 with "Retry-After: 1"; every other one is answered right.
+  RefusesTheThirdRequestForASecond,
+  // The same with "Retry-After: 3600".
+  RefusesTheThirdRequestForAnHour,
+  // The third request gets 416 with the file's length; every other one is answered right.
+  RefusesTheThirdRangeAsUnsatisfiable,
+  // A request that comes while two answers are on their way gets 429; each answer waits 100 ms.
+  RefusesMoreThanTwoAtOnce,
+  // Every request after the first gets 503.
+  RefusesEveryRequestAfterTheFirst,
+  // Each 206 comes chunked and its connection closes after all its bytes, before the last chunk;
+  // an empty range gets 416, a request without Range the whole file.
+  ClosesEachRangeBeforeItsLastChunk,
+  // The same, but the connection is held open instead of closed.
+  HoldsEachRangeOpenBeforeItsLastChunk,
+  // Each 206 has a right head, then 16 bytes after 0.3 s, then its connection closes.
+  Dribbles,
 };
 
 class HostileServer {
@@ -67,13 +101,18 @@ public:
   void Release();
 
 private:
-  testing_support::CannedResponse Answer(const testing_support::ReceivedRequest& request);
+  testing_support::CannedResponse Answer(const testing_support::ReceivedRequest& received);
+
+  // Whether a request that comes now finds two answers on their way (each waits a while before it
+  // is sent); one that does not is counted as on its way. Called under the mutex.
+  bool TwoAnswersOnTheirWay();
 
   const Hostility hostility_;
   const std::size_t size_;
   mutable std::mutex mutex_;
   std::vector<std::string> versions_;
-  std::size_t answered_ = 0;
+  int requests_ = 0;
+  std::vector<std::chrono::steady_clock::time_point> answersOnTheirWay_;
   bool released_ = false;
   std::condition_variable releasedChanged_;
   testing_support::HttpTestServer server_;

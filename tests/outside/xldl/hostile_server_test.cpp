@@ -1,10 +1,12 @@
 // Hostile servers, each met by the library itself and by its command-line front end
 // "MiniThunderPlatform.exe": a final file always holds exactly one version of the file, a trickle
-// ends with a timeout and leaves no working file, a 206 holding more than was asked, or missing
-// the asked start, still gives the file byte for byte, a server that gives only parts of the file
-// ends the task failed, coded ranges are read as one stream, a link or a pipe planted at the
-// working name is never written through, and a second download to the name that a download is
-// writing leaves that one alone.
+// or a dribble ends with a timeout and leaves no working file, a 206 holding more than was asked,
+// or missing the asked start, still gives the file byte for byte, a server that gives only parts
+// of the file ends the task failed, an answer whose status carries no file ends it as a bad
+// address, a 200 holding a part is never the file, a range refused for now is asked again, a range
+// that has all its bytes is done however its connection ends, coded ranges are read as one stream,
+// a link or a pipe planted at the working name is never written through, and a second download to
+// the name that a download is writing leaves that one alone.
 
 #include "hostile_server.h"
 #include "range_answers.h"
@@ -21,6 +23,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -48,6 +51,11 @@ struct Outcome {
 std::string ReadWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool AskedWithoutRange(const std::vector<testing_support::ReceivedRequest>& requests) {
+  return std::any_of(requests.begin(), requests.end(),
+                     [](const auto& request) { return request.HeaderCount("Range") == 0; });
 }
 
 class HostileDownload : public testing::TestWithParam<Way> {
@@ -184,19 +192,36 @@ TEST_P(HostileDownload, AFileThatChangesWithEveryRequestEndsAsOneWholeVersionOrN
   }
 }
 
-TEST_P(HostileDownload, ATrickleEndsWithTimeoutWithinAFewStallTimesAndLeavesNothing) {
-  environment_.Set("ORVANE_XLDL_STALL_MS", "300");
-  environment_.Set("ORVANE_XLDL_RETRIES", "2");
-  HostileServer server(Hostility::Trickles, kFileSize);
-  const auto start = std::chrono::steady_clock::now();
-  const Outcome outcome = Fetch(server.Url());
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_FALSE(outcome.complete);
-  EXPECT_EQ(outcome.error, 64);
-  EXPECT_EQ(FolderHolds(), std::vector<std::string>{});
-  // Three attempts of a stall time each, with room for a loaded machine.
-  EXPECT_LT(took, std::chrono::seconds(10));
-  EXPECT_EQ(server.Requests().size(), 3u);
+TEST_P(HostileDownload, ATrickleOrADribbleEndsWithTimeoutWhateverItsConnectionsDoAndLeavesNothing) {
+  const struct {
+    const char* what;
+    Hostility hostility;
+    const char* stallMs;
+    const char* retries;
+    std::size_t mostRequests;
+  } cases[] = {
+      // Three attempts of a stall time each at most; the task's own floor may end it sooner.
+      {"a trickle", Hostility::Trickles, "300", "2", 3},
+      // Every connection ends before a stall time; only the task's floor can end the task.
+      {"a dribble, the task's floor across retries", Hostility::Dribbles, "500", "100", 99},
+      // The task's floor would wait long; each range runs out of retries that gain too little.
+      {"a dribble, retries that each gain too little", Hostility::Dribbles, "5000", "2", 99},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    environment_.Set("ORVANE_XLDL_STALL_MS", test.stallMs);
+    environment_.Set("ORVANE_XLDL_RETRIES", test.retries);
+    HostileServer server(test.hostility, kFileSize);
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = Fetch(server.Url());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.error, 64);
+    EXPECT_EQ(FolderHolds(), std::vector<std::string>{});
+    // About a second, with room for a loaded machine; left alone, a dribble goes on for minutes.
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_LE(server.Requests().size(), test.mostRequests);
+  }
 }
 
 TEST_P(HostileDownload, A206HoldingOtherBytesThanAskedGivesTheFileByteForByte) {
@@ -229,6 +254,125 @@ TEST_P(HostileDownload, AServerThatGivesOnlyPartsOfTheFileEndsTheTaskFailedAndLe
     EXPECT_FALSE(outcome.complete);
     EXPECT_EQ(outcome.error, test.error);
     EXPECT_EQ(FolderHolds(), std::vector<std::string>{});
+  }
+}
+
+TEST_P(HostileDownload, AnAnswerWhoseStatusCarriesNoFileEndsTheTaskAsABadAddressAndLeavesNothing) {
+  for (const Hostility hostility :
+       {Hostility::RedirectsNowhere, Hostility::AnswersNotModified, Hostility::AnswersNoContent}) {
+    SCOPED_TRACE(static_cast<int>(hostility));
+    HostileServer server(hostility, kFileSize);
+    const Outcome outcome = Fetch(server.Url());
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.error, 16);
+    EXPECT_EQ(FolderHolds(), std::vector<std::string>{});
+  }
+}
+
+TEST_P(HostileDownload, APartIsNeverCompletedAsTheWholeFile) {
+  const struct {
+    const char* what;
+    Hostility hostility;
+    bool asksAgainAsOneStream;
+  } cases[] = {
+      {"a 200 with the part's Content-Range", Hostility::AnswersARangeWith200, true},
+      {"a 200 with the part's length", Hostility::AnswersARangeWith200AndTheWholeFilesRange, true},
+      {"a 206 whose status line only libcurl reads", Hostility::PutsTwoBlanksBeforeTheStatus,
+       false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    HostileServer server(test.hostility, kFileSize);
+    const Outcome outcome = Fetch(server.Url());
+    ASSERT_TRUE(outcome.complete) << "error " << outcome.error;
+    EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == server.Versions().front());
+    EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4"});
+    EXPECT_EQ(AskedWithoutRange(server.Requests()), test.asksAgainAsOneStream);
+    fs::remove(folder_ / "video.mp4");
+  }
+}
+
+TEST_P(HostileDownload, ARangeRefusedForNowKeepsWhatIsWrittenAndIsAskedAgainAfterAPause) {
+  using std::chrono::seconds;
+  const struct {
+    const char* what;
+    Hostility hostility;
+    const char* stallMs; // the longest pause a refusal gets
+    seconds leastTime;
+    bool startsOver;
+  } cases[] = {
+      {"503 for a second", Hostility::RefusesTheThirdRequestForASecond, "30000", seconds(1), false},
+      {"503 for an hour, waited a stall time", Hostility::RefusesTheThirdRequestForAnHour, "1000",
+       seconds(1), false},
+      {"429 beyond two at once", Hostility::RefusesMoreThanTwoAtOnce, "30000", seconds(0), false},
+      // A range past the end while the length is known: the file has changed.
+      {"416 for a later range", Hostility::RefusesTheThirdRangeAsUnsatisfiable, "30000", seconds(0),
+       true},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    environment_.Set("ORVANE_XLDL_STALL_MS", test.stallMs);
+    HostileServer server(test.hostility, kFileSize);
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = Fetch(server.Url());
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(outcome.complete) << "error " << outcome.error;
+    EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == server.Versions().front());
+    EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4"});
+    EXPECT_GE(took, test.leastTime);
+    EXPECT_LT(took, seconds(30));
+    const auto requests = server.Requests();
+    EXPECT_EQ(AskedWithoutRange(requests), test.startsOver);
+    if (test.leastTime.count() > 0) {
+      // The refused range itself is asked again, and only it.
+      std::map<std::string, int> asked;
+      for (const auto& request : requests) ++asked[request.HeaderValue("Range")];
+      EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                              [](const auto& range) { return range.second == 2; }),
+                1);
+    }
+    fs::remove(folder_ / "video.mp4");
+  }
+}
+
+TEST_P(HostileDownload, AServerThatKeepsRefusingEndsTheTaskOnlyWhenTheRetriesAreSpent) {
+  environment_.Set("ORVANE_XLDL_RETRIES", "2");
+  HostileServer server(Hostility::RefusesEveryRequestAfterTheFirst, kFileSize);
+  const Outcome outcome = Fetch(server.Url());
+  EXPECT_FALSE(outcome.complete);
+  EXPECT_EQ(outcome.error, 16);
+  EXPECT_EQ(FolderHolds(), std::vector<std::string>{});
+  // One range was refused three times, and none more often.
+  const auto requests = server.Requests();
+  std::map<std::string, int> asked;
+  for (std::size_t i = 1; i < requests.size(); ++i) ++asked[requests[i].HeaderValue("Range")];
+  const int most = std::max_element(asked.begin(), asked.end(), [](const auto& a, const auto& b) {
+                     return a.second < b.second;
+                   })->second;
+  EXPECT_EQ(most, 3);
+  EXPECT_LT(requests.size(), 40u);
+}
+
+TEST_P(HostileDownload, ARangeWithAllItsBytesIsDoneHoweverItsConnectionEnds) {
+  // Not even one retry: a range that has all its bytes has not failed.
+  environment_.Set("ORVANE_XLDL_RETRIES", "0");
+  // A connection held open is seen to have stopped after a stall time.
+  environment_.Set("ORVANE_XLDL_STALL_MS", "300");
+  for (const Hostility hostility : {Hostility::ClosesEachRangeBeforeItsLastChunk,
+                                    Hostility::HoldsEachRangeOpenBeforeItsLastChunk}) {
+    SCOPED_TRACE(static_cast<int>(hostility));
+    HostileServer server(hostility, kFileSize);
+    const Outcome outcome = Fetch(server.Url());
+    ASSERT_TRUE(outcome.complete) << "error " << outcome.error;
+    EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == server.Versions().front());
+    EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4"});
+    const auto requests = server.Requests();
+    EXPECT_FALSE(AskedWithoutRange(requests)) << "no needless start over";
+    for (const auto& request : requests) {
+      const auto range = RequestedRange(request, kFileSize);
+      EXPECT_TRUE(range && range->first <= range->last) << request.HeaderValue("Range");
+    }
+    fs::remove(folder_ / "video.mp4");
   }
 }
 
