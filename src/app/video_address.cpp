@@ -15,15 +15,21 @@ Text WithoutTrailingSlashes(Text id) {
   return id;
 }
 
+// A fragment ("#reply5" of a comment's share link) names a place on the page, not the video.
+Text WithoutFragment(const Text& text) {
+  return FindText(text, "#") == -1 ? text : TextLeftOf(text, "#");
+}
+
 } // namespace
 
 VideoAddress DeriveVideoAddress(const Text& typed, const Text& webHost) {
   const Text input = WithoutBlanksAround(typed);
+  const Text address = WithoutFragment(input);
   if (FindText(input, "bilibili") == -1)
-    return {"https://" + webHost + "/video/" + input, WithoutTrailingSlashes(input)};
+    return {"https://" + webHost + "/video/" + input, WithoutTrailingSlashes(address)};
   const Text videoId =
-      WithoutTrailingSlashes(FindText(input, "?") != -1 ? TextBetween(input, "video/", "?")
-                                                        : TextRightOfLast(input, "video/"));
+      WithoutTrailingSlashes(FindText(address, "?") != -1 ? TextBetween(address, "video/", "?")
+                                                          : TextRightOfLast(address, "video/"));
   if (FindText(input, "https://") != -1) return {input, videoId};
   // A link typed with "http://" is read over https as well; one without a scheme gets it.
   if (FindText(input, "http://", 1, true) == 1) return {HttpsAddress(input), videoId};

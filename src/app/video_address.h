@@ -11,7 +11,7 @@ struct VideoAddress {
 
 // Blanks, tabs and line endings around what was typed do not count. A text without "bilibili" is an
 // id on the web host; a link is read over https, and its id is what follows "video/", up to a "?"
-// when there is one. The id never ends in "/".
+// when there is one. The id ends before a "#" and never ends in "/".
 VideoAddress DeriveVideoAddress(const Text& typed, const Text& webHost);
 
 // The address to fetch over https: a protocol-relative "//host/…" or an "http://" address gets

@@ -215,6 +215,10 @@ protected:
         return;
       }
       box->setDirectory(QString::fromStdString(folder_.string()));
+      // Typed as a user types it, into the focused box: the name then replaces a file of the
+      // proposed name that the dialog's list shows selected.
+      QApplication::setActiveWindow(box);
+      edit->setFocus();
       edit->setText(name.isEmpty() ? proposed_ : name);
       QMetaObject::invokeMethod(box, "accept");
       if (then) then();

@@ -16,7 +16,8 @@ extern char** environ;
 namespace app_test {
 
 ProgramProcess::ProgramProcess(const testing_support::Sandbox& sandbox,
-                               const std::string& errorFile)
+                               const std::string& errorFile,
+                               const std::vector<std::string>& launcher)
     : errorOutput_(sandbox.root() / errorFile) {
   const std::string dataFolder = "ORVANE_DATA_DIR=" + sandbox.dataDir().string();
   const std::string temporaryFolder = "ORVANE_TEMP_DIR=" + sandbox.tempDir().string();
@@ -33,9 +34,12 @@ ProgramProcess::ProgramProcess(const testing_support::Sandbox& sandbox,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorOutput_.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  char* argv[] = {const_cast<char*>(ORVANE_PROGRAM), nullptr};
+  std::vector<char*> argv;
+  for (const std::string& word : launcher) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(const_cast<char*>(ORVANE_PROGRAM));
+  argv.push_back(nullptr);
   pid_t child = 0;
-  if (posix_spawn(&child, ORVANE_PROGRAM, &actions, nullptr, argv, environment.data()) == 0)
+  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environment.data()) == 0)
     id_ = child;
   posix_spawn_file_actions_destroy(&actions);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace app_test {
 
@@ -14,9 +15,11 @@ class ProgramProcess {
 public:
   // Starts the program with this process's environment, but with the sandbox's data and temporary
   // folders, so that programs in several sandboxes can be started from several threads. Its error
-  // output goes to the named file in the sandbox's root.
+  // output goes to the named file in the sandbox's root. A launcher (a command, looked for on the
+  // PATH, and its arguments) starts the program as its last argument instead.
   explicit ProgramProcess(const testing_support::Sandbox& sandbox,
-                          const std::string& errorFile = "errors.txt");
+                          const std::string& errorFile = "errors.txt",
+                          const std::vector<std::string>& launcher = {});
   // A process that still runs is killed and waited for.
   ~ProgramProcess();
   ProgramProcess(const ProgramProcess&) = delete;

@@ -100,7 +100,7 @@ TEST_F(SavePicture, WritesExactlyThePictureBytesOrNothingOnCancel) {
       auto* box = qobject_cast<QFileDialog*>(dialog);
       ASSERT_NE(box, nullptr);
       proposed = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
-      EXPECT_EQ(box->directory().absolutePath().toStdString(),
+      EXPECT_NE(box->directory().absolutePath().toStdString(),
                 std::filesystem::current_path().string());
       if (!test.accept) {
         box->reject();

@@ -252,6 +252,45 @@ TEST_F(VideoLookup, DerivesThePageAndTheVideoIdFromWhatWasTyped) {
   }
 }
 
+// A comment's share link ends in a fragment. Looked up at a picked quality, it asks for the same
+// video at that quality as the bare id does, and lists the same rows.
+TEST_F(VideoLookup, ALinkWithAFragmentListsWhatTheBareIdLists) {
+  constexpr char kId[] = "BV1Nu4y1F7Hq";
+  service_.AddVideo(ExampleVideo(kId, 2));
+  // The double's host has no "bilibili" in its name, so the links carry it in their path.
+  const std::string link = "https://" + service_.HostAndPort(ServiceHost::Web) + "/bilibili/video/";
+  const std::string inputs[] = {
+      kId,
+      link + kId + "#reply5",
+      link + kId + "/#reply5",
+      link + kId + "?p=1#reply5",
+      link + kId + "#reply5?x=1",
+      std::string(kId) + "#reply5",
+  };
+  std::vector<std::vector<Text>> bareIdRows;
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    const std::size_t before = PlayRequests().size();
+    SetControlProperty(Control(kInput), property::kText, input);
+    SetControlProperty(Control(kDownloadButton), property::kContent, Text());
+    PickQuality(2);
+    ASSERT_TRUE(WaitUntil([this] { return Finished(); })) << "the lookup did not end";
+    const auto plays = PlayRequests();
+    ASSERT_EQ(plays.size(), before + 2);
+    for (std::size_t i = before; i < plays.size(); ++i) {
+      EXPECT_EQ(QueryValue(plays[i].target, "bvid"), kId) << plays[i].target;
+      EXPECT_EQ(QueryValue(plays[i].target, "qn"), "74") << plays[i].target;
+    }
+    std::vector<std::vector<Text>> rows;
+    for (int row = 0; row < RowCount(); ++row)
+      rows.push_back({Cell(row, 0), Cell(row, 1), Cell(row, 2), Cell(row, 3), Cell(row, 4)});
+    if (bareIdRows.empty()) bareIdRows = rows;
+    EXPECT_EQ(rows, bareIdRows);
+  }
+  ASSERT_EQ(bareIdRows.size(), 2u);
+  EXPECT_EQ(bareIdRows[1][3], "720P60 mp4");
+}
+
 // A link or id copied out of a page or a chat comes with the tab or line ending around it.
 TEST_F(VideoLookup, APastedIdOrLinkLeavesTheTabsAndLineEndingsAroundIt) {
   const std::string web = service_.HostAndPort(ServiceHost::Web);

@@ -8,13 +8,36 @@
 #include "platform/kernel/gbk_utf8.h"
 #include "platform/kernel/text_types.h"
 
+#include <cstdio>
 #include <dlfcn.h>
 #include <string>
+#include <vector>
 
 namespace {
 
-void* Open(const std::filesystem::path& file) {
-  return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+// The loader's reasons for each place it was refused, in the order tried. The fatal message names
+// only the library and the export; these name the file and the cause, such as a temporary folder
+// that does not allow running programs.
+using Refusals = std::vector<std::string>;
+
+// The loader's text for its last failure on this thread, without the file's name that it usually
+// starts with, since the reason is written behind that name anyway.
+std::string LoaderReason(const std::string& file) {
+  const char* error = dlerror();
+  std::string reason = error != nullptr ? error : "no reason given";
+  if (reason.starts_with(file + ": ")) reason.erase(0, file.size() + 2);
+  return reason;
+}
+
+struct Loaded {
+  void* handle = nullptr;
+  std::string file; // as it was given to the loader
+};
+
+Loaded Open(const std::string& file, Refusals& refusals) {
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) refusals.push_back("cannot load " + file + ": " + LoaderReason(file));
+  return {handle, file};
 }
 
 // A file name without an extension means a ".dll", as Windows has it.
@@ -24,21 +47,29 @@ Text WithExtension(const Text& library) {
   return dot == Text::npos ? library + ".dll" : library;
 }
 
-void* LoadOutsideLibrary(const Text& library) {
+Loaded LoadOutsideLibrary(const Text& library, Refusals& refusals) {
   const Text file = WithExtension(library);
   if (file.find_first_of("\\/:") != Text::npos) {
     const auto mapped = MapWindowsPath(file);
-    return mapped ? Open(mapped->posix) : nullptr;
+    return mapped ? Open(mapped->posix.string(), refusals) : Loaded{};
   }
   if (const Text folder = GetDllLoadFolder(); !folder.empty()) {
     if (const auto mapped = MapWindowsPath(folder + file)) {
-      if (void* handle = Open(mapped->posix)) return handle;
+      if (Loaded loaded = Open(mapped->posix.string(), refusals); loaded.handle != nullptr)
+        return loaded;
     }
   }
   const std::string name = GbkToUtf8(file);
-  if (void* handle = Open(ExecutableFolder() / name)) return handle;
+  if (Loaded loaded = Open((ExecutableFolder() / name).string(), refusals);
+      loaded.handle != nullptr)
+    return loaded;
   // Without a slash, the dynamic loader searches the system's library path.
-  return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  return Open(name, refusals);
+}
+
+// Standard error is unbuffered, so each line is out before the fatal message ends the program.
+void WriteRefusals(const Refusals& refusals) {
+  for (const std::string& refusal : refusals) std::fprintf(stderr, "Orvane: %s\n", refusal.c_str());
 }
 
 } // namespace
@@ -48,11 +79,19 @@ void* BindOutsideFunction(const char* library, const char* exportName) {
   const Text exportText = exportName != nullptr ? exportName : "";
   if (libraryName.empty())
     EndProgramWithError("无法找到指定DLL库文件中的输出命令“"_gbk + exportText + "”"_gbk);
-  void* handle = LoadOutsideLibrary(libraryName);
-  void* address =
-      handle != nullptr && !exportText.empty() ? dlsym(handle, exportText.c_str()) : nullptr;
-  if (address == nullptr)
+  Refusals refusals;
+  const Loaded loaded = LoadOutsideLibrary(libraryName, refusals);
+  void* address = nullptr;
+  if (loaded.handle != nullptr && !exportText.empty()) {
+    address = dlsym(loaded.handle, exportText.c_str());
+    if (address == nullptr)
+      refusals.push_back("cannot bind " + GbkToUtf8(exportText) + " in " + loaded.file + ": " +
+                         LoaderReason(loaded.file));
+  }
+  if (address == nullptr) {
+    WriteRefusals(refusals);
     EndProgramWithError("无法找到指定DLL库文件“"_gbk + libraryName + "”中的输出命令“"_gbk +
                         exportText + "”"_gbk);
+  }
   return address;
 }

@@ -13,7 +13,9 @@
 //
 // A library or export that cannot be found ends the program (fatal_error.h) with
 // "无法找到指定DLL库文件“<library>”中的输出命令“<export>”", or, for a function declared without a
-// library, "无法找到指定DLL库文件中的输出命令“<export>”".
+// library, "无法找到指定DLL库文件中的输出命令“<export>”". Before it, standard error gets a line for
+// each file the loader refused and why ("Orvane: cannot load <file>: <loader's text>"), or for the
+// export that the loaded file lacks.
 
 #include <mutex>
 

@@ -95,22 +95,42 @@ TEST_F(OutsideFunctionTest, FirstCallsFromManyThreadsAllBind) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(results[i], i + 1);
 }
 
-TEST_F(OutsideFunctionDeathTest, EndsTheProgramWhenNothingIsFound) {
-  SetDllLoadFolder(Windows(kBinary / "load-folder"));
+// Standard error holds the loader's reason for each file it refused, then the message.
+TEST_F(OutsideFunctionDeathTest, EndsTheProgramWhenNothingIsFoundAndSaysWhy) {
+  testing_support::Sandbox sandbox;
+  std::ofstream(sandbox.tempDir() / "unusable.dll") << std::string(100, 'x');
+  const std::string loadFolder = (kBinary / "load-folder").string();
+  const std::string programFolder = kBinary.string();
+  const std::string notThere = ": cannot open shared object file: No such file or directory\n";
   const struct {
+    Text loadFolder;
     const char* library;
     const char* exportName;
-    const char* message;
+    std::string errorOutput;
   } cases[] = {
-      {"sample.dll", "XL_Init", "^无法找到指定DLL库文件“sample.dll”中的输出命令“XL_Init”\n$"},
-      {"xldl.dll", "XL_Init", "^无法找到指定DLL库文件“xldl.dll”中的输出命令“XL_Init”\n$"},
-      {"C:\\..\\sample.dll", "SampleVariant",
-       "^无法找到指定DLL库文件“C:.{4}sample.dll”中的输出命令“SampleVariant”\n$"},
-      {"", "XL_Init", "^无法找到指定DLL库文件中的输出命令“XL_Init”\n$"},
+      {Windows(kBinary / "load-folder"), "sample.dll", "XL_Init",
+       "Orvane: cannot bind XL_Init in " + loadFolder +
+           "/sample.dll: undefined symbol: XL_Init\n"
+           "无法找到指定DLL库文件“sample.dll”中的输出命令“XL_Init”\n"},
+      {Windows(kBinary / "load-folder"), "xldl.dll", "XL_Init",
+       "Orvane: cannot load " + loadFolder + "/xldl.dll" + notThere + "Orvane: cannot load " +
+           programFolder + "/xldl.dll" + notThere + "Orvane: cannot load xldl.dll" + notThere +
+           "无法找到指定DLL库文件“xldl.dll”中的输出命令“XL_Init”\n"},
+      {Windows(sandbox.tempDir()), "unusable.dll", "XL_Init",
+       "Orvane: cannot load " + sandbox.tempDir().string() +
+           "/unusable.dll: invalid ELF header\n"
+           "Orvane: cannot load " +
+           programFolder + "/unusable.dll" + notThere + "Orvane: cannot load unusable.dll" +
+           notThere + "无法找到指定DLL库文件“unusable.dll”中的输出命令“XL_Init”\n"},
+      {Windows(kBinary / "load-folder"), "C:\\..\\sample.dll", "SampleVariant",
+       "无法找到指定DLL库文件“C:\\..\\sample.dll”中的输出命令“SampleVariant”\n"},
+      {Windows(kBinary / "load-folder"), "", "XL_Init",
+       "无法找到指定DLL库文件中的输出命令“XL_Init”\n"},
   };
   for (const auto& c : cases) {
+    SetDllLoadFolder(c.loadFolder);
     const OutsideFunction<int()> function{c.library, c.exportName};
-    EXPECT_EXIT(function(), testing::ExitedWithCode(255), c.message) << c.library;
+    EXPECT_EXIT(function(), testing::ExitedWithCode(255), testing::Eq(c.errorOutput)) << c.library;
   }
 }
 
