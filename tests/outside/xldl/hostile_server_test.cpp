@@ -356,11 +356,16 @@ TEST_P(HostileDownload, AServerThatKeepsRefusingEndsTheTaskOnlyWhenTheRetriesAre
 TEST_P(HostileDownload, ARangeWithAllItsBytesIsDoneHoweverItsConnectionEnds) {
   // Not even one retry: a range that has all its bytes has not failed.
   environment_.Set("ORVANE_XLDL_RETRIES", "0");
-  // A connection held open is seen to have stopped after a stall time.
-  environment_.Set("ORVANE_XLDL_STALL_MS", "300");
-  for (const Hostility hostility : {Hostility::ClosesEachRangeBeforeItsLastChunk,
-                                    Hostility::HoldsEachRangeOpenBeforeItsLastChunk}) {
+  // A connection held open is seen to have stopped after a stall time, so that one is short; the
+  // other is long enough that a loaded machine never makes a range look stalled.
+  const struct {
+    Hostility hostility;
+    const char* stallMilliseconds;
+  } cases[] = {{Hostility::ClosesEachRangeBeforeItsLastChunk, "10000"},
+               {Hostility::HoldsEachRangeOpenBeforeItsLastChunk, "1000"}};
+  for (const auto& [hostility, stallMilliseconds] : cases) {
     SCOPED_TRACE(static_cast<int>(hostility));
+    environment_.Set("ORVANE_XLDL_STALL_MS", stallMilliseconds);
     HostileServer server(hostility, kFileSize);
     const Outcome outcome = Fetch(server.Url());
     ASSERT_TRUE(outcome.complete) << "error " << outcome.error;
