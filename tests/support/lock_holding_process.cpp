@@ -3,6 +3,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@ LockHoldingProcess::LockHoldingProcess(const std::filesystem::path& path) {
   if (pipe2(ready, O_CLOEXEC) != 0) return;
   child_ = fork();
   if (child_ == 0) {
-    // Only calls that are safe in a child of a process with threads.
+    // Ends with the test, however the test ends. Only calls that are safe in a child of a process
+    // with threads.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     const char held = descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
     (void)!write(ready[1], &held, 1);

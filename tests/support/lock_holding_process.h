@@ -11,7 +11,7 @@ class LockHoldingProcess {
 public:
   // Returns once the child holds the lock, or has failed to take it at once.
   explicit LockHoldingProcess(const std::filesystem::path& path);
-  // Ends the child when it still runs.
+  // Ends the child when it still runs; it also ends when the test's process ends.
   ~LockHoldingProcess();
   LockHoldingProcess(const LockHoldingProcess&) = delete;
   LockHoldingProcess& operator=(const LockHoldingProcess&) = delete;
