@@ -120,7 +120,14 @@ std::int32_t RunDownload(const Text& url, const Text& fileName) {
   // The wait for a starting engine handles the window's events: with the buttons off, no second
   // download can begin inside this one.
   EnableButtons(false);
-  WaitForEngineStart();
+  if (!WaitForEngineStart()) {
+    if (!IsWindowOpen(kWindow)) return kDownloadWindowClosed;
+    // Another program may keep the engine folder for as long as it likes; the user is told
+    // rather than kept waiting.
+    ShowStatus(FailureText({}));
+    EnableButtons(true);
+    return kDownloadEngineNotReady;
+  }
   const int taskId = engine->CreateTask(url, "https://" + ProgramSettings().webHost, std::nullopt,
                                         fileName, Globals().Get(AppText::DownloadFolder), 0, 1, 1);
   if (taskId == 0 || !engine->StartTask(taskId)) {

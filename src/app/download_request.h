@@ -14,6 +14,7 @@ enum DownloadResult : std::int32_t {
   kDownloadFailed = 2,     // the engine reported the task failed; the status line says why
   kDownloadNotStarted = 3, // the engine did not start the task; nothing else was done
   kDownloadWindowClosed = 4,
+  kDownloadEngineNotReady = 5, // the engine's start had not ended in time; the status line says so
 };
 
 // The handler of the download button.

@@ -15,6 +15,8 @@ constexpr int kWaitMilliseconds = 5;
 // Starts begun and not yet ended; shared by the window's thread and the starting workers.
 std::atomic<int> startsUnderWay = 0;
 
+std::atomic<std::chrono::milliseconds> waitLimit{std::chrono::seconds(30)};
+
 void EngineStartThread(std::intptr_t) {
   // The start loads libraries and writes files, which would compete with the window's showing.
   // The question is answered on the window's thread once it is back in its message loop, with the
@@ -32,6 +34,16 @@ void BeginEngineStart() {
   if (!StartThread(EngineStartThread)) EngineStartThread(0);
 }
 
-void WaitForEngineStart() {
-  while (startsUnderWay > 0) DelayWithEvents(kWaitMilliseconds);
+bool WaitForEngineStart() {
+  const auto deadline = std::chrono::steady_clock::now() + waitLimit.load();
+  while (startsUnderWay > 0) {
+    if (!IsWindowOpen(main_window::kWindow) || std::chrono::steady_clock::now() >= deadline)
+      return false;
+    DelayWithEvents(kWaitMilliseconds);
+  }
+  return true;
+}
+
+std::chrono::milliseconds SetEngineStartWaitLimit(std::chrono::milliseconds limit) {
+  return waitLimit.exchange(limit);
 }

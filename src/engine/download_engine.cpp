@@ -67,7 +67,9 @@ int DownloadEngine::Init(const Text& folder, int unpackFlag, int runFlagA, int r
       RunProgram(*commandLine, false, 1);
   }
   if (unpackFlag == 0) return XL_Init();
-  UnpackEngineUnlessPresent(engineFolder);
+  // A start asked to stop, as the program ends, may give up waiting for its turn at the engine
+  // folder; the engine's files may be missing then, and the library is not bound.
+  if (!UnpackEngineUnlessPresent(engineFolder)) return 0;
   // After any unpacking: the archive library was bound from the folder set at start.
   SetDllLoadFolder(engineFolder + "\\XLDld");
   const Bytes path = ToWideBytes(engineFolder + "\\XLDld\\MiniThunderPlatform.exe");

@@ -20,7 +20,8 @@ public:
   // unpack flag 0 it only starts the library. Otherwise the engine the program carries is put
   // there whole (UnpackEngineUnlessPresent) unless this build's engine is already in place; one
   // that another build left is replaced. Both run flags start the second companion program when
-  // its file is already there.
+  // its file is already there. A thread asked to stop while it waits for its turn at the engine
+  // folder gives up: Init then gives 0 without starting the library.
   int Init(const Text& folder, int unpackFlag, int runFlagA, int runFlagB);
   int UnInit();
 

@@ -6,6 +6,7 @@
 #include "platform/fs/file_operations.h"
 #include "platform/fs/folder_placement.h"
 #include "platform/fs/special_folders.h"
+#include "platform/kernel/thread_stop.h"
 
 namespace {
 
@@ -39,16 +40,16 @@ bool HoldsThisBuildsEngine(const Text& engineFolder) {
          FileExists(engineFolder + kEngine + "\\" + Text(stamp.begin(), stamp.end()));
 }
 
-void UnpackEngineUnlessPresent(const Text& engineFolder) {
+bool UnpackEngineUnlessPresent(const Text& engineFolder) {
   MakeFolderPath(engineFolder);
   const FolderLock lock(engineFolder);
-  if (!lock.Held()) return;
+  if (!lock.MayGoOn()) return !CurrentThreadStopRequested();
   const Text unpacking = engineFolder + kUnpacking;
   const Text replaced = engineFolder + kReplaced;
   RemoveTree(unpacking);
   RemoveTree(replaced);
   const Text leftArchive = ArchiveOfAnInPlaceUnpacking();
-  if (HoldsThisBuildsEngine(engineFolder) && !FileExists(leftArchive)) return;
+  if (HoldsThisBuildsEngine(engineFolder) && !FileExists(leftArchive)) return true;
 
   if (UnpackBeside(unpacking)) {
     // What has the name goes aside first, as a folder is not renamed over another. Every start of
@@ -64,4 +65,5 @@ void UnpackEngineUnlessPresent(const Text& engineFolder) {
   }
   RemoveTree(unpacking);
   RemoveTree(replaced);
+  return true;
 }

@@ -140,7 +140,7 @@ TEST_F(DownloadPolls, HandsTheEngineTheTaskOfTheDownload) {
   Globals().Set(AppText::DownloadFolder, "Z:\\tmp\\videos\\");
   library_.SetInfo(*Info(kComplete, 1.0f));
   // The window's engine start calls the library too; only the download's calls are looked at.
-  WaitForEngineStart();
+  ASSERT_TRUE(WaitForEngineStart());
   library_.Calls();
   EXPECT_EQ(RunDownload("https://cdn.example/stream.mp4?x=1", "part 1080P.mp4"), kDownloadComplete);
   const std::vector<std::string> calls = library_.Calls();

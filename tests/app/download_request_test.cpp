@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/download_request.h"
+#include "app/engine_start.h"
 #include "app/main_window.h"
 #include "app/program_start.h"
 #include "app_window_test.h"
@@ -22,6 +23,7 @@
 #include "platform/kernel/gbk_utf8.h"
 #include "process_engine_folder.h"
 #include "support/http_test_server.h"
+#include "support/lock_holding_process.h"
 #include "support/modal_answer.h"
 #include "support/service_double.h"
 
@@ -43,6 +45,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -552,6 +555,82 @@ TEST_F(DownloadRequest, ClosingTheWindowEndsTheDownloadAndTheProgramLeavesNoWork
   EXPECT_EXIT(closeWhileDownloading(), testing::ExitedWithCode(0), "");
   EXPECT_TRUE(std::filesystem::is_empty(folder_));
   std::filesystem::remove_all(folder_);
+}
+
+// The window of a start whose engine folder another program keeps locked, as one would that is
+// stopped with Ctrl-Z or hung in its first start.
+class DownloadWhileAnotherProgramKeepsTheEngineFolder : public DownloadRequest {
+protected:
+  void BeforeWindowOpens() override {
+    DownloadRequest::BeforeWindowOpens();
+    holder_.emplace(sandbox_->tempDir() / "xldld");
+    ASSERT_TRUE(holder_->Holding());
+  }
+  void TearDown() override {
+    holder_.reset();
+    DownloadRequest::TearDown();
+    SetEngineStartWaitLimit(previousLimit_);
+  }
+
+  void ChooseAPartToDownload() {
+    LookUp();
+    SelectRow(0);
+    AnswerSaveDialog(true, {}, {});
+  }
+
+  // Presses the download button; should the download wait for ever, the other program ends and
+  // the window closes after a while, so that the test fails rather than hangs.
+  void PressDownloadWithinAWhile() {
+    QTimer lastResort;
+    lastResort.setSingleShot(true);
+    QObject::connect(&lastResort, &QTimer::timeout, [this] {
+      holder_->End();
+      if (QWidget* window = app_test::FindWindow(kWindow)) window->close();
+    });
+    lastResort.start(20000);
+    PressDownload();
+    EXPECT_TRUE(lastResort.isActive()) << "the download waited for the engine for ever";
+  }
+
+  // As at the program's end: the window closes and every worker is asked to stop, while the other
+  // program still keeps the folder. True when they all end within a generous while.
+  bool WorkersEndWhileTheFolderIsKept() {
+    app_test::CloseWindow(kWindow);
+    auto stopped = std::async(std::launch::async, StopAllThreads);
+    const bool ended = stopped.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    // Lets a worker that goes on waiting end.
+    holder_->End();
+    stopped.wait();
+    return ended;
+  }
+
+  std::optional<testing_support::LockHoldingProcess> holder_;
+  std::chrono::milliseconds previousLimit_ = SetEngineStartWaitLimit(std::chrono::seconds(1));
+};
+
+TEST_F(DownloadWhileAnotherProgramKeepsTheEngineFolder, ADownloadFailsOnceItHasWaitedTheLimit) {
+  ChooseAPartToDownload();
+  PressDownloadWithinAWhile();
+  EXPECT_EQ(StatusLine(), "下载失败"_gbk);
+  EXPECT_TRUE(ButtonsEnabled());
+  EXPECT_TRUE(StreamRequests().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
+  EXPECT_TRUE(WorkersEndWhileTheFolderIsKept()) << "the engine's start went on waiting";
+}
+
+TEST_F(DownloadWhileAnotherProgramKeepsTheEngineFolder, ClosingTheWindowEndsADownloadThatWaits) {
+  SetEngineStartWaitLimit(std::chrono::minutes(10));
+  ChooseAPartToDownload();
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (ButtonsEnabled()) return;
+    closer.stop();
+    app_test::FindWindow(kWindow)->close();
+  });
+  closer.start(5);
+  PressDownloadWithinAWhile();
+  EXPECT_TRUE(StreamRequests().empty());
+  EXPECT_TRUE(WorkersEndWhileTheFolderIsKept()) << "the engine's start went on waiting";
 }
 
 // Holds the engine's start where it waits for its turn at the engine folder: the gate holds the

@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(MainWindowWithEngine, CreatedEventUnpacksAndStartsTheDownloadEngine) {
-  WaitForEngineStart();
+  ASSERT_TRUE(WaitForEngineStart());
   EXPECT_TRUE(std::filesystem::exists(sandbox_->tempDir() / "xldld" / "XLDld" / "xldl.dll"));
   EXPECT_EQ(GetDllLoadFolder(), GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "xldld\\XLDld\\");
   EXPECT_EQ(Globals().Get(AppText::QualityCode), "80");

@@ -7,12 +7,15 @@
 #include "platform/fs/path_mapping.h"
 #include "platform/fs/special_folders.h"
 #include "support/archive_tool.h"
+#include "support/refused_locks.h"
 #include "support/sandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,7 +89,7 @@ TEST_F(EngineUnpacking, PutsTheEngineInPlaceOfWhatAKilledProgramLeft) {
     fs::remove_all(folder_);
     fs::remove(sandbox_.tempDir() / "download.7z");
     c.leave(folder_, sandbox_.tempDir());
-    UnpackEngineUnlessPresent(Folder());
+    EXPECT_TRUE(UnpackEngineUnlessPresent(Folder()));
     ExpectTheBuiltEngineAlone();
     EXPECT_FALSE(fs::exists(sandbox_.tempDir() / "download.7z"));
   }
@@ -95,13 +98,30 @@ TEST_F(EngineUnpacking, PutsTheEngineInPlaceOfWhatAKilledProgramLeft) {
 
 // A whole engine of this build is used as it is, and what a killed unpacking left beside it goes.
 TEST_F(EngineUnpacking, KeepsThisBuildsEngineAndClearsWhatIsBesideIt) {
-  UnpackEngineUnlessPresent(Folder());
+  ASSERT_TRUE(UnpackEngineUnlessPresent(Folder()));
   const auto written = fs::last_write_time(folder_ / "XLDld" / "xldl.dll");
   WriteTestFile(folder_ / "XLDld.unpacking" / "download.7z", "the archive, cut");
   WriteTestFile(folder_ / "XLDld.replaced" / "xldl.dll", "an engine put aside");
-  UnpackEngineUnlessPresent(Folder());
+  EXPECT_TRUE(UnpackEngineUnlessPresent(Folder()));
   ExpectTheBuiltEngineAlone();
   EXPECT_EQ(fs::last_write_time(folder_ / "XLDld" / "xldl.dll"), written) << "not unpacked again";
+}
+
+// Where the file system keeps no locks, programs cannot take turns, and each unpacks as it would
+// alone.
+TEST_F(EngineUnpacking, GoesOnWithoutTheLockWhereTheFileSystemKeepsNone) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!testing_support::RefuseLocksInThisProcess()) _exit(2);
+    _exit(UnpackEngineUnlessPresent(Folder()) ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "this system sets no seccomp filter";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectTheBuiltEngineAlone();
 }
 
 } // namespace

@@ -1,17 +1,23 @@
 #include "platform/fs/folder_placement.h"
 
 #include "platform/fs/path_mapping.h"
+#include "platform/kernel/thread_stop.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// How often a waiter tries a lock that another program holds; also how long a stop waits for it.
+constexpr std::chrono::milliseconds kLockRetry{50};
 
 bool Flush(const fs::path& path, int kind) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | kind);
@@ -26,15 +32,24 @@ FolderLock::FolderLock(const Text& folder) {
   const auto target = MapWindowsPath(folder);
   if (!target) return;
   // Close-on-exec: a program started later must not keep the lock alive after this one ends.
-  descriptor_ = ::open(target->posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor_ < 0) return;
-  int result = 0;
-  while ((result = flock(descriptor_, LOCK_EX)) != 0 && errno == EINTR) {
+  const int descriptor = ::open(target->posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  const std::shared_ptr<StopSignal> stop = CurrentStopSignal();
+  for (;;) {
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+      descriptor_ = descriptor;
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      refused_ = true;
+      break;
+    }
+    // Another program holds it, perhaps one that is stopped or hung: the wait must not outlast
+    // this thread's stop.
+    if (stop == nullptr) std::this_thread::sleep_for(kLockRetry);
+    else if (stop->WaitFor(kLockRetry)) break;
   }
-  if (result != 0) {
-    ::close(descriptor_);
-    descriptor_ = -1;
-  }
+  ::close(descriptor);
 }
 
 FolderLock::~FolderLock() {

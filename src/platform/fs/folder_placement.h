@@ -5,9 +5,13 @@
 
 #include "platform/kernel/text_types.h"
 
-// An exclusive lock on a folder, held while the object lives. Taking it waits until the program
-// that holds it gives it up; a program that ends, however it ends, gives up its locks. Where the
-// folder cannot be opened nothing is locked, and the holder is told so.
+// An exclusive lock on a folder, held while the object lives. Taking it waits, in short steps,
+// until the program that holds it gives it up (a program that ends, however it ends, gives up its
+// locks) or until the calling thread is asked to stop (platform/kernel/thread_stop.h); a thread
+// that carries no stop signal waits until it has the lock. Where the folder cannot be opened, or
+// the wait was stopped, nothing is locked and the holder may not go on. Where the file system
+// keeps no such locks (some network file systems refuse them), nothing is locked either, but the
+// holder may go on: no program can keep another out there, and each goes on as it would alone.
 class FolderLock {
 public:
   explicit FolderLock(const Text& folder);
@@ -16,9 +20,11 @@ public:
   FolderLock& operator=(const FolderLock&) = delete;
 
   [[nodiscard]] bool Held() const { return descriptor_ >= 0; }
+  [[nodiscard]] bool MayGoOn() const { return Held() || refused_; }
 
 private:
   int descriptor_ = -1;
+  bool refused_ = false;
 };
 
 // Writes every file and folder below the folder, and the folder itself, through to the disk.

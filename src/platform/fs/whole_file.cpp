@@ -1,15 +1,16 @@
 #include "platform/fs/whole_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,7 @@ public:
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
   // Closing reports the last write errors of some file systems, so a writer checks it.
   bool close() {
     const int fd = fd_;
@@ -56,25 +58,65 @@ fs::path SiblingName(const fs::path& target) {
          (std::string(kSiblingPrefix) + std::to_string(getpid()) + "-" + std::to_string(++counter));
 }
 
-// The process that made a sibling, from its name; nothing for any other name.
-std::optional<pid_t> WriterOf(std::string_view name) {
-  if (!name.starts_with(kSiblingPrefix)) return std::nullopt;
-  name.remove_prefix(kSiblingPrefix.size());
-  pid_t pid = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  if (error != std::errc() || pid <= 0 || end == name.data() + name.size() || *end != '-')
-    return std::nullopt;
-  return pid;
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A writer killed before its rename leaves its sibling behind, and nothing else would ever remove
-// it. Siblings of live processes are being written and stay.
-void RemoveSiblingsOfEndedWriters(const fs::path& folder) {
+// Whether the name has exactly the form that SiblingName gives: a file of the user's that merely
+// begins like one is not a sibling.
+bool IsSiblingName(std::string_view name) {
+  if (!name.starts_with(kSiblingPrefix)) return false;
+  name.remove_prefix(kSiblingPrefix.size());
+  const auto dash = name.find('-');
+  return dash != std::string_view::npos && AllDigits(name.substr(0, dash)) &&
+         AllDigits(name.substr(dash + 1));
+}
+
+// Whether the open file is the regular file that has the name now.
+bool IsFileAt(int fd, const fs::path& path) {
+  struct stat opened {};
+  struct stat named {};
+  return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// A writer holds a lock on its sibling from its making until the sibling has the target's name. A
+// writer killed before then leaves its sibling behind unlocked, and nothing else would ever remove
+// it. Whose a sibling is goes by the lock alone: the number in its name says nothing about a
+// writer in another pid namespace or on another machine that shares the folder. Where the file
+// system keeps no locks, no sibling is ever taken for abandoned.
+void RemoveAbandonedSiblings(const fs::path& folder) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
-    const auto writer = WriterOf(entry.path().filename().native());
-    if (writer && ::kill(*writer, 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+    if (!IsSiblingName(entry.path().filename().native())) continue;
+    // Open for writing, as some network file systems grant an exclusive lock on nothing else;
+    // without following a link, and without waiting for a reader of a named pipe.
+    FileDescriptor file(
+        ::open(entry.path().c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // The name is looked at again under the lock: the writer may have renamed its sibling
+    // meanwhile.
+    if (file.valid() && flock(file.get(), LOCK_EX | LOCK_NB) == 0 &&
+        IsFileAt(file.get(), entry.path()))
+      ::unlink(entry.path().c_str());
   }
+}
+
+// Makes a new sibling and locks it; its descriptor, or -1 when none could be made. A clean-up in
+// another program may remove a fresh sibling before its writer has locked it, so the writer looks
+// under the lock whether the name still leads to its file, and makes another when it does not.
+int MakeLockedSibling(const fs::path& destination, mode_t mode, fs::path& sibling) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    sibling = SiblingName(destination);
+    FileDescriptor file(::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!file.valid() && errno == EEXIST) continue;
+    if (!file.valid()) return -1;
+    // A file system that keeps no locks leaves the sibling unlocked, and clean-ups leave it alone.
+    if (flock(file.get(), LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR))
+      continue;
+    if (IsFileAt(file.get(), sibling)) return file.release();
+  }
+  return -1;
 }
 
 } // namespace
@@ -119,17 +161,14 @@ bool ReplaceWholeFile(const MappedPath& target,
     return false;
   }
 
-  RemoveSiblingsOfEndedWriters(destination.parent_path());
+  RemoveAbandonedSiblings(destination.parent_path());
   fs::path sibling;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    sibling = SiblingName(destination);
-    fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  FileDescriptor file(fd);
+  FileDescriptor file(MakeLockedSibling(destination, mode, sibling));
   if (!file.valid()) return false;
-  bool written = !keepMode || fchmod(file.get(), mode) == 0;
+  // The lock belongs to the open file, so this second descriptor keeps it while the first is
+  // closed and until the sibling has the target's name.
+  FileDescriptor lock(fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+  bool written = lock.valid() && (!keepMode || fchmod(file.get(), mode) == 0);
   for (const auto part : parts) written = written && WriteAll(file.get(), part);
   written = written && fsync(file.get()) == 0;
   written = file.close() && written;

@@ -20,8 +20,9 @@
 // Gives the file exactly the concatenated parts as its content, creating it when missing. The
 // parts go to a new sibling file that then takes the target's name, so the target is either left
 // as it was or holds the whole new content, never a part of it. An existing file keeps its mode;
-// a new one gets 0600 on drive C: and 0666 less the umask elsewhere. Siblings that writers killed
-// before their rename left in the folder are removed first. A read-only file (no write
-// bit) and anything that is not a regular file are left alone and give false.
+// a new one gets 0600 on drive C: and 0666 less the umask elsewhere. The writer holds a lock on its
+// sibling until the rename; siblings that no writer holds, left by writers killed before their
+// rename, are removed from the folder first. A read-only file (no write bit) and anything that is
+// not a regular file are left alone and give false.
 [[nodiscard]] bool ReplaceWholeFile(const MappedPath& target,
                                     std::span<const std::span<const std::uint8_t>> parts);

@@ -1,13 +1,20 @@
 #include "platform/fs/file_operations.h"
 
 #include "file_test_support.h"
+#include "other_pid_namespace.h"
+#include "paused_fsync.h"
 #include "platform/fs/path_mapping.h"
+#include "support/lock_holding_process.h"
+#include "support/refused_locks.h"
 #include "support/sandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -108,25 +115,106 @@ TEST(WriteBytesToFileDeathTest, KeepsTheOldFileWhenTheWriteFails) {
   EXPECT_EQ(NamesIn(sandbox.root()), (std::vector<std::string>{"cookies.ini", "data", "tmp"}));
 }
 
-// A writer killed between creating its sibling and renaming it leaves the sibling behind. The next
-// write into that folder clears away what ended writers left, never what a live writer is making.
-TEST(WriteBytesToFile, ClearsAwayTheSiblingsOfWritersThatHaveEnded) {
+// A writer holds a lock on its sibling until the rename; one killed before leaves its sibling
+// behind, unlocked. The next write into that folder clears away the siblings that no writer holds,
+// whatever process number their names carry, never one that a writer holds, nor a file of the
+// user's that merely looks like a sibling.
+TEST(WriteBytesToFile, ClearsAwayOnlyTheSiblingsThatNoWriterHolds) {
   testing_support::Sandbox sandbox;
-  const pid_t ended = fork();
-  if (ended == 0) _exit(0);
-  ASSERT_GT(ended, 0);
-  waitpid(ended, nullptr, 0);
-  const std::string endedSibling = ".orvane-write-" + std::to_string(ended) + "-1";
-  const std::string liveSibling = ".orvane-write-" + std::to_string(getpid()) + "-999";
-  const std::vector<std::string> keptAsTheyAre = {".orvane-write-x-1", ".orvane-write-", "other"};
-  WriteFile(sandbox.root() / endedSibling, "cut short");
-  WriteFile(sandbox.root() / liveSibling, "being written");
-  for (const auto& name : keptAsTheyAre) WriteFile(sandbox.root() / name, "not a sibling");
+  // The number of a live process: a killed writer's number may have been given out again.
+  const std::string abandoned = ".orvane-write-" + std::to_string(getpid()) + "-999";
+  // The number of no process here: a writer in another pid namespace or on another machine.
+  const std::string held = ".orvane-write-99999-1";
+  const std::vector<std::string> lookAlikes = {".orvane-write-99999-notes.txt",
+                                               ".orvane-write-x-1",
+                                               ".orvane-write-",
+                                               ".orvane-write-12-",
+                                               ".orvane-write--3",
+                                               "other"};
+  WriteFile(sandbox.root() / abandoned, "cut short");
+  WriteFile(sandbox.root() / held, "being written");
+  for (const auto& name : lookAlikes) WriteFile(sandbox.root() / name, "the user's");
+  testing_support::LockHoldingProcess writer(sandbox.root() / held);
+  ASSERT_TRUE(writer.Holding());
 
   ASSERT_TRUE(WriteBytesToFile(Windows(sandbox.root() / "picture.jpg"), BytesOf("new")));
-  EXPECT_FALSE(fs::exists(sandbox.root() / endedSibling));
-  EXPECT_EQ(ReadFile(sandbox.root() / liveSibling), "being written");
-  for (const auto& name : keptAsTheyAre) EXPECT_TRUE(fs::exists(sandbox.root() / name)) << name;
+  EXPECT_FALSE(fs::exists(sandbox.root() / abandoned));
+  EXPECT_EQ(ReadFile(sandbox.root() / held), "being written");
+  for (const auto& name : lookAlikes)
+    EXPECT_EQ(ReadFile(sandbox.root() / name), "the user's") << name;
+
+  writer.End();
+  ASSERT_TRUE(WriteBytesToFile(Windows(sandbox.root() / "picture.jpg"), BytesOf("newer")));
+  EXPECT_FALSE(fs::exists(sandbox.root() / held)) << "its writer has ended";
+}
+
+// A writer in a pid namespace of its own (a container, a sandbox) shares the folder: the number in
+// its sibling's name names no process here. Caught with its file half made, it still finishes its
+// write after another write into the folder has cleared away what it finds.
+TEST(WriteBytesToFile, LeavesTheSiblingOfAWriterInAnotherPidNamespace) {
+  testing_support::Sandbox sandbox;
+  const fs::path theirs = sandbox.root() / "theirs.jpg";
+  int reached[2];
+  int goOn[2];
+  ASSERT_EQ(pipe2(reached, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(goOn, O_CLOEXEC), 0);
+  fs_test::ProcessInOtherPidNamespace writer([&] {
+    fs_test::PauseNextFsync(reached[1], goOn[0]);
+    return WriteBytesToFile(Windows(theirs), BytesOf("their picture")) ? 0 : 1;
+  });
+  close(reached[1]);
+  close(goOn[0]);
+  const auto goOnAndClose = [&] {
+    (void)!write(goOn[1], "g", 1);
+    close(goOn[1]);
+    close(reached[0]);
+  };
+  if (!writer.WhyNot().empty()) {
+    goOnAndClose();
+    GTEST_SKIP() << writer.WhyNot();
+  }
+  pollfd paused{reached[0], POLLIN, 0};
+  char byte = 0;
+  const bool caught = poll(&paused, 1, 20000) == 1 && read(reached[0], &byte, 1) == 1;
+  EXPECT_TRUE(caught) << "the writer did not reach its write-through";
+  EXPECT_TRUE(kill(writer.InnerId(), 0) != 0 && errno == ESRCH);
+  const std::string prefix = ".orvane-write-" + std::to_string(writer.InnerId()) + "-";
+  const auto siblings = [&] {
+    int count = 0;
+    for (const auto& name : NamesIn(sandbox.root())) count += name.starts_with(prefix) ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(siblings(), caught ? 1 : 0);
+
+  ASSERT_TRUE(WriteBytesToFile(Windows(sandbox.root() / "ours.jpg"), BytesOf("our picture")));
+  EXPECT_EQ(siblings(), caught ? 1 : 0) << "the writer's sibling was removed";
+  goOnAndClose();
+  EXPECT_EQ(writer.Wait(), 0) << "the writer's write failed";
+  EXPECT_EQ(ReadFile(theirs), "their picture");
+  EXPECT_EQ(NamesIn(sandbox.root()),
+            (std::vector<std::string>{"data", "ours.jpg", "theirs.jpg", "tmp"}));
+}
+
+// Where the file system keeps no locks, a writer goes on without one, and no sibling can be told
+// abandoned: every one stays.
+TEST(WriteBytesToFile, WritesWithoutALockWhereTheFileSystemKeepsNone) {
+  testing_support::Sandbox sandbox;
+  const std::string sibling = ".orvane-write-99999-1";
+  WriteFile(sandbox.root() / sibling, "perhaps being written");
+  const fs::path picture = sandbox.root() / "picture.jpg";
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!testing_support::RefuseLocksInThisProcess()) _exit(2);
+    _exit(WriteBytesToFile(Windows(picture), BytesOf("new")) ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "this system sets no seccomp filter";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(picture), "new");
+  EXPECT_EQ(ReadFile(sandbox.root() / sibling), "perhaps being written");
 }
 
 // A sandbox with one file and one folder in it.

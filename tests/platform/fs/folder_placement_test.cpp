@@ -2,16 +2,23 @@
 
 #include "file_test_support.h"
 #include "platform/fs/path_mapping.h"
+#include "platform/kernel/thread_stop.h"
 #include "support/archive_tool.h"
+#include "support/lock_holding_process.h"
 #include "support/sandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <future>
+#include <memory>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -67,6 +74,44 @@ TEST(FolderLock, KeepsOtherProcessesOutUntilItsHolderGivesItUpOrEnds) {
   close(ready[1]);
 
   EXPECT_FALSE(FolderLock(Windows(sandbox.root() / "missing")).Held());
+}
+
+// A waiter for a lock that another process holds tries again in short steps, so that it takes the
+// lock once the holder ends, and gives up when its thread is asked to stop, however long the
+// holder would keep it.
+TEST(FolderLock, AWaitEndsWhenTheHolderEndsOrTheWaitingThreadIsAskedToStop) {
+  const struct {
+    const char* when;
+    bool stop; // else the holder ends
+    bool held;
+  } cases[] = {{"the holder ends", false, true}, {"the thread is asked to stop", true, false}};
+  testing_support::Sandbox sandbox;
+  const fs::path folder = sandbox.root() / "place";
+  fs::create_directories(folder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    testing_support::LockHoldingProcess holder(folder);
+    ASSERT_TRUE(holder.Holding());
+    const auto signal = std::make_shared<StopSignal>();
+    std::promise<std::pair<bool, bool>> outcome; // held, may go on
+    std::thread waiter([&] {
+      SetCurrentStopSignal(signal);
+      const FolderLock lock(Windows(folder));
+      outcome.set_value({lock.Held(), lock.MayGoOn()});
+      SetCurrentStopSignal(nullptr);
+    });
+    auto result = outcome.get_future();
+    EXPECT_EQ(result.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "it did not wait";
+    if (c.stop) signal->Request();
+    else holder.End();
+    const bool ended = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "it went on waiting";
+    // Lets a waiter that went on waiting end.
+    holder.End();
+    waiter.join();
+    EXPECT_EQ(result.get(), std::make_pair(c.held, c.held));
+  }
 }
 
 TEST(RenamePath, GivesTheNameOnlyWhenNothingHasIt) {
