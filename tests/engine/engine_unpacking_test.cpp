@@ -14,8 +14,6 @@
 
 #include <functional>
 #include <iterator>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -110,17 +108,10 @@ TEST_F(EngineUnpacking, KeepsThisBuildsEngineAndClearsWhatIsBesideIt) {
 // Where the file system keeps no locks, programs cannot take turns, and each unpacks as it would
 // alone.
 TEST_F(EngineUnpacking, GoesOnWithoutTheLockWhereTheFileSystemKeepsNone) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (!testing_support::RefuseLocksInThisProcess()) _exit(2);
-    _exit(UnpackEngineUnlessPresent(Folder()) ? 0 : 1);
-  }
-  ASSERT_GT(child, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "this system sets no seccomp filter";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto unpacked = testing_support::RunWhereLocksAreRefused(
+      [this] { return UnpackEngineUnlessPresent(Folder()); });
+  if (!unpacked) GTEST_SKIP() << "this system sets no seccomp filter";
+  EXPECT_TRUE(*unpacked);
   ExpectTheBuiltEngineAlone();
 }
 

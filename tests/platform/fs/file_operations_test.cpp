@@ -18,7 +18,6 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -202,17 +201,10 @@ TEST(WriteBytesToFile, WritesWithoutALockWhereTheFileSystemKeepsNone) {
   const std::string sibling = ".orvane-write-99999-1";
   WriteFile(sandbox.root() / sibling, "perhaps being written");
   const fs::path picture = sandbox.root() / "picture.jpg";
-  const pid_t child = fork();
-  if (child == 0) {
-    if (!testing_support::RefuseLocksInThisProcess()) _exit(2);
-    _exit(WriteBytesToFile(Windows(picture), BytesOf("new")) ? 0 : 1);
-  }
-  ASSERT_GT(child, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "this system sets no seccomp filter";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto written = testing_support::RunWhereLocksAreRefused(
+      [&] { return WriteBytesToFile(Windows(picture), BytesOf("new")); });
+  if (!written) GTEST_SKIP() << "this system sets no seccomp filter";
+  EXPECT_TRUE(*written);
   EXPECT_EQ(ReadFile(picture), "new");
   EXPECT_EQ(ReadFile(sandbox.root() / sibling), "perhaps being written");
 }
