@@ -63,6 +63,8 @@ enum class Hostility {
   // A ranged request gets "200 OK" with the asked bytes, their length and a Content-Range of the
   // whole file; a request without Range gets the whole file.
   AnswersARangeWith200AndTheWholeFilesRange,
+  // The same without Content-Length: the connection closes after the asked bytes.
+  AnswersARangeWith200AndTheWholeFilesRangeWithoutLength,
   // Ranges are answered right, under the status line "HTTP/1.1  206 Partial Content" (two blanks).
   PutsTwoBlanksBeforeTheStatus,
   // The third request gets 503 with "Retry-After: 1"; every other one is answered right.

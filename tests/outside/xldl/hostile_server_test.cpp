@@ -277,6 +277,8 @@ TEST_P(HostileDownload, APartIsNeverCompletedAsTheWholeFile) {
   } cases[] = {
       {"a 200 with the part's Content-Range", Hostility::AnswersARangeWith200, true},
       {"a 200 with the part's length", Hostility::AnswersARangeWith200AndTheWholeFilesRange, true},
+      {"a 200 with the whole file's Content-Range, ended after the part",
+       Hostility::AnswersARangeWith200AndTheWholeFilesRangeWithoutLength, true},
       {"a 206 whose status line only libcurl reads", Hostility::PutsTwoBlanksBeforeTheStatus,
        false},
   };
