@@ -334,8 +334,10 @@ void DownloadTask::Ended(CURLM* multi, Transfer* transfer, Failure failure, Cloc
       // A server that refuses one connection more is asked over the ones that still work, and
       // after the pause it asks for, within a stall time.
       plan_.Narrow(static_cast<int>(transfers_.size()) - 1);
-      pause = std::max(
-          pause, std::min<std::chrono::milliseconds>(transfer->retryAfter, settings_.stallLimit));
+      // Bounded while still in seconds: a server may ask for more than milliseconds can count.
+      const auto asked = std::min(transfer->retryAfter,
+                                  std::chrono::ceil<std::chrono::seconds>(settings_.stallLimit));
+      pause = std::max(pause, std::min<std::chrono::milliseconds>(asked, settings_.stallLimit));
     }
     Piece retry{transfer->position, transfer->end, failures, now + pause,
                 std::max(transfer->furthest, transfer->position)};

@@ -206,11 +206,14 @@ CannedResponse HostileServer::Answer(const ReceivedRequest& received) {
     return WithStatusLine(PartialAnswer(body, *asked, validators), "HTTP/1.1  206 Partial Content");
   case Hostility::RefusesTheThirdRequestForASecond:
   case Hostility::RefusesTheThirdRequestForAnHour:
+  case Hostility::RefusesTheThirdRequestForAeons:
     if (requestNumber != 3) return ServeRange(body, received, validators);
     return MakeResponse(503, "Service Unavailable",
                         {hostility_ == Hostility::RefusesTheThirdRequestForASecond
                              ? "Retry-After: 1"
-                             : "Retry-After: 3600"});
+                         : hostility_ == Hostility::RefusesTheThirdRequestForAnHour
+                             ? "Retry-After: 3600"
+                             : "Retry-After: 99999999999999999"});
   case Hostility::RefusesTheThirdRangeAsUnsatisfiable:
     return requestNumber == 3 ? refusal() : ServeRange(body, received, validators);
   case Hostility::RefusesMoreThanTwoAtOnce: {

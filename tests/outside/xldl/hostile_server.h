@@ -71,6 +71,8 @@ enum class Hostility {
   RefusesTheThirdRequestForASecond,
   // The same with "Retry-After: 3600".
   RefusesTheThirdRequestForAnHour,
+  // The same with a Retry-After of more seconds than a clock of milliseconds can count.
+  RefusesTheThirdRequestForAeons,
   // The third request gets 416 with the file's length; every other one is answered right.
   RefusesTheThirdRangeAsUnsatisfiable,
   // A request that comes while two answers are on their way gets 429; each answer waits 100 ms.
