@@ -70,7 +70,7 @@ void DownloadTask::Start(CURLM* multi, Clock::time_point now) {
   error_ = kErrorNone;
   // Only a ranged download can go on where it stopped, and only in the file it wrote; anything
   // else starts over.
-  if (!started_ || mode_ != Mode::Ranged || !file_.Reopen(request_.workingFile)) {
+  if (!started_ || mode_ != Mode::Ranged || !file_.HoldAgain(request_.workingFile)) {
     started_ = true;
     BeginFresh(multi, now);
     return;
@@ -103,7 +103,7 @@ void DownloadTask::Stop(CURLM* multi) {
         plan_.AskAgain({transfer->position, transfer->end, 0, Clock::time_point()});
   }
   RemoveAllTransfers(multi);
-  file_.Close();
+  file_.LetGo();
   running_ = false;
   speed_ = 0;
   status_ = kStatusPaused;
