@@ -40,10 +40,19 @@ bool ShowsOnlyAPart(const AnswerHeaders& answer) {
          (answer.contentLength >= 0 && answer.contentLength != range.total);
 }
 
+// The whole file's length: its Content-Length, or else the total of a Content-Range that shows
+// all of it, so that a body ended early by its connection is not taken for the whole file.
+std::int64_t WholeLength(const AnswerHeaders& answer) {
+  ContentRange range;
+  if (answer.contentLength < 0 && ParseContentRange(answer.contentRange, range)) return range.total;
+  return answer.contentLength;
+}
+
 AnswerVerdict JudgeWhole(const AnswerHeaders& answer, const AskedSpan& asked,
                          const KnownFile& known) {
   if (ShowsOnlyAPart(answer))
     return Refusal(asked.ranged ? Verdict::RangeIgnored : Verdict::UnusablePart);
+  const std::int64_t length = WholeLength(answer);
   const bool firstAnswer = known.total < 0;
   if (asked.ranged && (!firstAnswer || asked.start != 0)) {
     // The whole file answers a range. With a validator sent along, the file is no longer the
@@ -52,11 +61,11 @@ AnswerVerdict JudgeWhole(const AnswerHeaders& answer, const AskedSpan& asked,
     // their way.
     return Refusal(known.version.ForIfRange().empty() ? Verdict::RangeIgnored : Verdict::Changed);
   }
-  if (!firstAnswer && answer.contentLength != known.total)
+  if (!firstAnswer && length != known.total)
     return Refusal(known.version.Any() ? Verdict::Changed : Verdict::WrongSize);
   AnswerVerdict whole;
   whole.verdict = Verdict::Whole;
-  whole.length = answer.contentLength;
+  whole.length = length;
   return whole;
 }
 

@@ -70,7 +70,7 @@ void DownloadTask::Start(CURLM* multi, Clock::time_point now) {
   error_ = kErrorNone;
   // Only a ranged download can go on where it stopped, and only in the file it wrote; anything
   // else starts over.
-  if (!started_ || mode_ != Mode::Ranged || !file_.Reopen(request_.workingFile)) {
+  if (!started_ || mode_ != Mode::Ranged || !file_.HoldAgain(request_.workingFile)) {
     started_ = true;
     BeginFresh(multi, now);
     return;
@@ -103,7 +103,7 @@ void DownloadTask::Stop(CURLM* multi) {
         plan_.AskAgain({transfer->position, transfer->end, 0, Clock::time_point()});
   }
   RemoveAllTransfers(multi);
-  file_.Close();
+  file_.LetGo();
   running_ = false;
   speed_ = 0;
   status_ = kStatusPaused;
@@ -334,8 +334,10 @@ void DownloadTask::Ended(CURLM* multi, Transfer* transfer, Failure failure, Cloc
       // A server that refuses one connection more is asked over the ones that still work, and
       // after the pause it asks for, within a stall time.
       plan_.Narrow(static_cast<int>(transfers_.size()) - 1);
-      pause = std::max(
-          pause, std::min<std::chrono::milliseconds>(transfer->retryAfter, settings_.stallLimit));
+      // Bounded while still in seconds: a server may ask for more than milliseconds can count.
+      const auto asked = std::min(transfer->retryAfter,
+                                  std::chrono::ceil<std::chrono::seconds>(settings_.stallLimit));
+      pause = std::max(pause, std::min<std::chrono::milliseconds>(asked, settings_.stallLimit));
     }
     Piece retry{transfer->position, transfer->end, failures, now + pause,
                 std::max(transfer->furthest, transfer->position)};

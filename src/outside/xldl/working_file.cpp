@@ -50,7 +50,7 @@ WorkingFile::~WorkingFile() { Close(); }
 
 bool WorkingFile::Create(const std::filesystem::path& path) {
   // Letting the file go to make a new one would let another task take the name in between.
-  if (descriptor_ >= 0 && IsAt(path)) return ::ftruncate(descriptor_, 0) == 0;
+  if (descriptor_ >= 0 && Lock(descriptor_) && IsAt(path)) return ::ftruncate(descriptor_, 0) == 0;
   Close();
   device_ = 0;
   inode_ = 0;
@@ -74,10 +74,7 @@ bool WorkingFile::Create(const std::filesystem::path& path) {
   return false;
 }
 
-bool WorkingFile::Reopen(const std::filesystem::path& path) {
-  Close();
-  // Without waiting: a pipe put in its place must not hold the thread until someone reads it.
-  descriptor_ = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+bool WorkingFile::HoldAgain(const std::filesystem::path& path) {
   if (descriptor_ >= 0 && Hold(path)) return true;
   Close();
   return false;
@@ -119,12 +116,15 @@ bool WorkingFile::RenameTo(const std::filesystem::path& path, const std::filesys
 }
 
 void WorkingFile::Remove(const std::filesystem::path& path) {
-  // A file let go is held again first: what the name leads to may be another task's since.
-  const bool held = descriptor_ >= 0 ? IsAt(path) : inode_ != 0 && Reopen(path);
-  if (held) ::unlink(path.c_str());
+  // A file let go is held again first: another task may be clearing it away.
+  if (descriptor_ >= 0 && Lock(descriptor_) && IsAt(path)) ::unlink(path.c_str());
   Close();
   device_ = 0;
   inode_ = 0;
+}
+
+void WorkingFile::LetGo() {
+  if (descriptor_ >= 0) ::flock(descriptor_, LOCK_UN);
 }
 
 void WorkingFile::Close() {

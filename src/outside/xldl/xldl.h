@@ -25,7 +25,8 @@
 // several keep-alive HTTP/1.1 connections at once (more connections for larger files, up to the
 // connection setting); otherwise a 200 is taken as the whole file. Only a 200 or a 206 carries the
 // file's bytes, by the status as libcurl reads it. A 200 whose Content-Range or length shows only
-// a part is not the whole file: the file is asked for again without Range. Every 206 is read by
+// a part is not the whole file: the file is asked for again without Range; one without a length
+// is as long as its Content-Range says. Every 206 is read by
 // its Content-Range, whatever was asked: a request without Range that gets only a part of the
 // file is tried again, and the task fails when the whole never comes. A 429 or 503 refuses a
 // request for now: what is written stays, the request is made again after the pause, or after the

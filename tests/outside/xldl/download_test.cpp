@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -462,6 +463,56 @@ TEST_F(Download, AStoppedTaskGoesOnWhenStartedAgain) {
     ASSERT_EQ(end.status, kComplete) << "error " << end.error;
     EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == body);
     EXPECT_FALSE(fs::is_symlink(folder_ / "video.mp4"));
+    ExpectFolderHolds({"video.mp4"});
+    fs::remove(folder_ / "video.mp4");
+  }
+}
+
+// A second task, for another file under the name of a stopped one, replaces its working file and
+// is stopped in turn; the file system may give the new file the number the old one had. Started
+// again, the first task starts over rather than going on in the second one's file; deleted, it
+// leaves that file for the second to go on in.
+TEST_F(Download, AStoppedTaskNeverTakesTheFileThatAnotherPutInItsPlace) {
+  const std::map<std::string, std::string> bodies = {{"/first", RandomBytes(30 * kPiece, 9)},
+                                                     {"/second", RandomBytes(30 * kPiece, 10)}};
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "the first task deleted" : "the first task started again");
+    HttpTestServer server;
+    for (const auto& [path, body] : bodies) {
+      server.Route(path, [&body](const ReceivedRequest& request) {
+        CannedResponse response = ServeRange(body, request);
+        response.delay = std::chrono::milliseconds(20);
+        return response;
+      });
+    }
+    const auto startThenStopWithBytes = [&](const std::string& path) {
+      const std::int32_t task = StartTask(server.Url(path));
+      TaskState state;
+      while (QueryTask(task, state) && state.status != kDownloading)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_EQ(XL_StopTask(task), 1);
+      while (QueryTask(task, state) && state.status != kPaused)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return task;
+    };
+    const std::int32_t first = startThenStopWithBytes("/first");
+    const std::int32_t second = startThenStopWithBytes("/second");
+    if (deleted) EXPECT_EQ(XL_DeleteTask(first), 1);
+    const std::string goesOn = deleted ? "/second" : "/first";
+    ASSERT_EQ(XL_StartTask(deleted ? second : first), 1);
+    const TaskState state = WaitForEnd(deleted ? second : first);
+    ASSERT_EQ(state.status, kComplete) << "error " << state.error;
+    EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == bodies.at(goesOn)) << "two files in one";
+    // The first task starts over; the second goes on in its own file.
+    const auto requests = server.Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [&goesOn](const ReceivedRequest& request) {
+                              return request.target == goesOn &&
+                                     request.HeaderValue("Range").starts_with("bytes=0-");
+                            }),
+              deleted ? 1 : 2);
+    if (!deleted) XL_DeleteTask(first);
+    XL_DeleteTask(second);
     ExpectFolderHolds({"video.mp4"});
     fs::remove(folder_ / "video.mp4");
   }

@@ -51,6 +51,14 @@ CannedResponse ChunkedWithoutItsEnd(CannedResponse response, bool close) {
   return response;
 }
 
+// The answer without its Content-Length: its body ends where its connection is closed.
+CannedResponse EndedByClosing(CannedResponse response) {
+  const std::size_t length = response.head.find("Content-Length:");
+  response.head.erase(length, response.head.find("\r\n", length) + 2 - length);
+  response.closeAfterSending = true;
+  return response;
+}
+
 constexpr auto kAnswerWait = std::chrono::milliseconds(100);
 
 } // namespace
@@ -181,24 +189,31 @@ CannedResponse HostileServer::Answer(const ReceivedRequest& received) {
   case Hostility::AnswersARangeWith200:
     if (!asked) break;
     return WithStatusLine(PartialAnswer(body, *asked, validators), "HTTP/1.1 200 OK");
-  case Hostility::AnswersARangeWith200AndTheWholeFilesRange: {
+  case Hostility::AnswersARangeWith200AndTheWholeFilesRange:
+  case Hostility::AnswersARangeWith200AndTheWholeFilesRangeWithoutLength: {
     if (!asked) break;
     std::vector<std::string> lines = validators;
     lines.push_back("Content-Range: bytes 0-" + std::to_string(size_ - 1) + "/" +
                     std::to_string(size_));
-    return MakeResponse(200, "OK", lines,
-                        body.substr(asked->first, asked->last - asked->first + 1));
+    CannedResponse response =
+        MakeResponse(200, "OK", lines, body.substr(asked->first, asked->last - asked->first + 1));
+    if (hostility_ == Hostility::AnswersARangeWith200AndTheWholeFilesRangeWithoutLength)
+      return EndedByClosing(response);
+    return response;
   }
   case Hostility::PutsTwoBlanksBeforeTheStatus:
     if (!asked) break;
     return WithStatusLine(PartialAnswer(body, *asked, validators), "HTTP/1.1  206 Partial Content");
   case Hostility::RefusesTheThirdRequestForASecond:
   case Hostility::RefusesTheThirdRequestForAnHour:
+  case Hostility::RefusesTheThirdRequestForAeons:
     if (requestNumber != 3) return ServeRange(body, received, validators);
     return MakeResponse(503, "Service Unavailable",
                         {hostility_ == Hostility::RefusesTheThirdRequestForASecond
                              ? "Retry-After: 1"
-                             : "Retry-After: 3600"});
+                         : hostility_ == Hostility::RefusesTheThirdRequestForAnHour
+                             ? "Retry-After: 3600"
+                             : "Retry-After: 99999999999999999"});
   case Hostility::RefusesTheThirdRangeAsUnsatisfiable:
     return requestNumber == 3 ? refusal() : ServeRange(body, received, validators);
   case Hostility::RefusesMoreThanTwoAtOnce: {

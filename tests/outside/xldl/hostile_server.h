@@ -63,12 +63,16 @@ enum class Hostility {
   // A ranged request gets "200 OK" with the asked bytes, their length and a Content-Range of the
   // whole file; a request without Range gets the whole file.
   AnswersARangeWith200AndTheWholeFilesRange,
+  // The same without Content-Length: the connection closes after the asked bytes.
+  AnswersARangeWith200AndTheWholeFilesRangeWithoutLength,
   // Ranges are answered right, under the status line "HTTP/1.1  206 Partial Content" (two blanks).
   PutsTwoBlanksBeforeTheStatus,
   // The third request gets 503 with "Retry-After: 1"; every other one is answered right.
   RefusesTheThirdRequestForASecond,
   // The same with "Retry-After: 3600".
   RefusesTheThirdRequestForAnHour,
+  // The same with a Retry-After of more seconds than a clock of milliseconds can count.
+  RefusesTheThirdRequestForAeons,
   // The third request gets 416 with the file's length; every other one is answered right.
   RefusesTheThirdRangeAsUnsatisfiable,
   // A request that comes while two answers are on their way gets 429; each answer waits 100 ms.

@@ -277,6 +277,8 @@ TEST_P(HostileDownload, APartIsNeverCompletedAsTheWholeFile) {
   } cases[] = {
       {"a 200 with the part's Content-Range", Hostility::AnswersARangeWith200, true},
       {"a 200 with the part's length", Hostility::AnswersARangeWith200AndTheWholeFilesRange, true},
+      {"a 200 with the whole file's Content-Range, ended after the part",
+       Hostility::AnswersARangeWith200AndTheWholeFilesRangeWithoutLength, true},
       {"a 206 whose status line only libcurl reads", Hostility::PutsTwoBlanksBeforeTheStatus,
        false},
   };
@@ -304,6 +306,8 @@ TEST_P(HostileDownload, ARangeRefusedForNowKeepsWhatIsWrittenAndIsAskedAgainAfte
       {"503 for a second", Hostility::RefusesTheThirdRequestForASecond, "30000", seconds(1), false},
       {"503 for an hour, waited a stall time", Hostility::RefusesTheThirdRequestForAnHour, "1000",
        seconds(1), false},
+      {"503 for longer than a clock counts, waited a stall time",
+       Hostility::RefusesTheThirdRequestForAeons, "1000", seconds(1), false},
       {"429 beyond two at once", Hostility::RefusesMoreThanTwoAtOnce, "30000", seconds(0), false},
       // A range past the end while the length is known: the file has changed.
       {"416 for a later range", Hostility::RefusesTheThirdRangeAsUnsatisfiable, "30000", seconds(0),
