@@ -21,6 +21,7 @@ struct DownloadTask::Transfer {
   Failure failure = Failure::None;
   std::chrono::seconds retryAfter{0}; // with a refusal: what the server asked to wait
   AnswerHeaders answer;
+  Clock::time_point launched;
   Clock::time_point lastProgress;
   // The bytes received, and where the current stall time's count began.
   std::int64_t received = 0;
@@ -124,6 +125,7 @@ void DownloadTask::Launch(CURLM* multi, Piece piece, Clock::time_point now) {
   transfer->failures = piece.failures;
   transfer->furthest = std::max(piece.furthest, piece.start);
   transfer->ranged = mode_ != Mode::Stream;
+  transfer->launched = now;
   transfer->lastProgress = now;
   transfer->lastCheck = now;
   const std::string ifRange = version_.ForIfRange();
@@ -318,11 +320,14 @@ void DownloadTask::Ended(CURLM* multi, Transfer* transfer, Failure failure, Cloc
   case Failure::Dropped:
   case Failure::Unreachable:
   case Failure::Stall: {
-    // Failures count while a piece gets no further; only a stall time's worth of bytes at the
-    // least speed starts the count again, so that attempts that each bring a few bytes run out
-    // of retries. Those end as a timeout: the bytes came, too slowly.
+    // Failures count while a piece gets no further; only an attempt that kept the least speed,
+    // or brought a stall time's worth of bytes at it, starts the count again, so that attempts
+    // that each bring a few bytes slowly run out of retries. Those end as a timeout: the bytes
+    // came, too slowly.
     const std::int64_t gained = transfer->position - transfer->furthest;
-    const int failures = gained >= floor_.BytesPerStall() ? 1 : transfer->failures + 1;
+    const bool progressed = gained >= floor_.BytesPerStall() ||
+                            (gained > 0 && SpeedFloor::IsKeptBy(gained, now - transfer->launched));
+    const int failures = progressed ? 1 : transfer->failures + 1;
     if (failures > settings_.retries) {
       return Fail(multi, failure == Failure::Stall || gained > 0 ? kErrorStalled
                          : failure == Failure::Unreachable       ? kErrorUnreachable

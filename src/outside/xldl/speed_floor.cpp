@@ -13,6 +13,11 @@ std::int64_t SpeedFloor::BytesPerStall() const {
   return kLeastBytesPerSecond * stallLimit_.count() / 1000;
 }
 
+bool SpeedFloor::IsKeptBy(std::int64_t bytes, Clock::duration took) {
+  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(took).count();
+  return bytes >= kLeastBytesPerSecond * milliseconds / 1000;
+}
+
 void SpeedFloor::Restart(Clock::time_point now, std::int64_t arrived) {
   windowStart_ = now;
   arrivedAtStart_ = arrived;

@@ -14,6 +14,8 @@ public:
 
   // The bytes that the least speed brings in one stall time.
   [[nodiscard]] std::int64_t BytesPerStall() const;
+  // The bytes came at the least speed or faster.
+  [[nodiscard]] static bool IsKeptBy(std::int64_t bytes, Clock::duration took);
   // Begins the task's first window at this moment and count of bytes.
   void Restart(Clock::time_point now, std::int64_t arrived);
   // False when a window has passed with fewer bytes than the least speed brings in it; else true,

@@ -240,6 +240,13 @@ CannedResponse HostileServer::Answer(const ReceivedRequest& received) {
     response.closeAfterSending = true;
     return response;
   }
+  case Hostility::CutsEachRangeShortAtOnce: {
+    if (!asked) break;
+    CannedResponse response = PartialAnswer(body, *asked, validators);
+    response.body.resize(std::min<std::size_t>(response.body.size(), 4096));
+    response.closeAfterSending = true;
+    return response;
+  }
   }
   return MakeResponse(200, "OK", validators, body);
 }

@@ -86,6 +86,9 @@ enum class Hostility {
   HoldsEachRangeOpenBeforeItsLastChunk,
   // Each 206 has a right head, then 16 bytes after 0.3 s, then its connection closes.
   Dribbles,
+  // Each 206 has a right head, then the first 4 KiB of its range at once, then its connection
+  // closes.
+  CutsEachRangeShortAtOnce,
 };
 
 class HostileServer {

@@ -224,6 +224,19 @@ TEST_P(HostileDownload, ATrickleOrADribbleEndsWithTimeoutWhateverItsConnectionsD
   }
 }
 
+TEST_P(HostileDownload, AServerThatEndsEachAnswerEarlyButFastGivesTheWholeFile) {
+  // Each answer brings far less than a stall time's worth at the least speed, but at once: the
+  // attempts make progress, and two retries are never spent.
+  environment_.Set("ORVANE_XLDL_STALL_MS", "10000");
+  environment_.Set("ORVANE_XLDL_RETRIES", "2");
+  environment_.Set("ORVANE_XLDL_RETRY_PAUSE_MS", "10");
+  HostileServer server(Hostility::CutsEachRangeShortAtOnce, kFileSize);
+  const Outcome outcome = Fetch(server.Url());
+  ASSERT_TRUE(outcome.complete) << "error " << outcome.error;
+  EXPECT_TRUE(ReadWhole(folder_ / "video.mp4") == server.Versions().front());
+  EXPECT_EQ(FolderHolds(), std::vector<std::string>{"video.mp4"});
+}
+
 TEST_P(HostileDownload, A206HoldingOtherBytesThanAskedGivesTheFileByteForByte) {
   for (const Hostility hostility :
        {Hostility::AnswersMoreThanAsked, Hostility::AnswersTheWholeFile,
