@@ -134,6 +134,8 @@ TEST_F(SaveDialogFolder, OpensFirstInTheUsersDownloadFolderElseTheHomeFolder) {
       {"a folder elsewhere", "XDG_DOWNLOAD_DIR=\"" + elsewhere.string() + "\"", false, elsewhere},
       {"a folder that is not there", "XDG_DOWNLOAD_DIR=\"$HOME/gone\"", false, home_},
       {"the home folder itself", "XDG_DOWNLOAD_DIR=\"$HOME/\"", false, home_},
+      // A name that is neither absolute nor below $HOME would be read from the current folder.
+      {"a relative name", "XDG_DOWNLOAD_DIR=\".\"", false, home_},
       {"none named and no ~/Downloads", std::nullopt, false, home_},
       {"none named, ~/Downloads there", std::nullopt, true, home_ / "Downloads"},
       {"one named beside ~/Downloads", "XDG_DOWNLOAD_DIR=\"$HOME/下载\"", true, named},

@@ -15,7 +15,9 @@ constexpr const char* kFile = "C:\\save-dialog.ini";
 constexpr const char* kSection = "LastVisited";
 constexpr const char* kKey = "Folder";
 
-bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+// A relative path would be taken from the current folder, which is only where the program
+// happened to be started from.
+bool IsFolder(const QString& path) { return QDir::isAbsolutePath(path) && QFileInfo(path).isDir(); }
 
 QString KeptFolder() {
   const auto posix = ToPosixPath(ReadIniValue(kFile, kSection, kKey, ""));
