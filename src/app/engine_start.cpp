@@ -22,8 +22,11 @@ void EngineStartThread(std::intptr_t) {
   // The question is answered on the window's thread once it is back in its message loop, with the
   // window shown; the start goes on then, whatever the answer.
   (void)IsWindowOpen(main_window::kWindow);
-  if (const auto engine = Globals().EngineObject())
-    engine->Init(GetSpecialFolder(SPECIAL_FOLDER_TEMP) + "xldld", 1, 1, 1);
+  // Without a temporary folder the engine's folder would be a bare name, found in whatever folder
+  // the program was started from: nothing is unpacked, bound or started from there.
+  const Text temporaryFolder = GetSpecialFolder(SPECIAL_FOLDER_TEMP);
+  if (const auto engine = Globals().EngineObject(); engine && !temporaryFolder.empty())
+    engine->Init(temporaryFolder + "xldld", 1, 1, 1);
   --startsUnderWay;
 }
 

@@ -1,6 +1,7 @@
 // The real program with a temporary folder from which the archive library cannot be loaded: before
 // its start ends with the message that names the library and the export, standard error says which
-// file the loader refused and why.
+// file the loader refused and why. With one that cannot be made at all, it says so, and nothing is
+// taken from the folder it was started in instead.
 
 #include "program_process.h"
 #include "support/sandbox.h"
@@ -8,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -20,6 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::DescribeEnd;
 using app_test::ProgramProcess;
 using testing_support::Sandbox;
 
@@ -90,6 +94,51 @@ TEST(UnusableTemporaryFolder, EndsTheStartAndSaysWhichFileTheLoaderRefusedAndWhy
     EXPECT_NE(errorOutput.find(refusal), std::string::npos) << errorOutput;
   }
   if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+TEST(UnusableTemporaryFolder, OneThatCannotBeMadeLetsNothingRunFromTheFolderTheProgramStartedIn) {
+  testing_support::ServiceDouble::Shared().Reset();
+  const Sandbox sandbox;
+  // The engine's folder as a bare name would be found here, with companions that leave a mark.
+  const fs::path startFolder = sandbox.root() / "start";
+  const fs::path decoys = startFolder / "xldld" / "XLDld";
+  fs::create_directories(decoys);
+  fs::copy_file(fs::path(XLDLD_FOLDER) / "xldl.dll", decoys / "xldl.dll");
+  const fs::path mark = sandbox.root() / "a decoy ran";
+  for (const char* companion : {"MiniTPFw.exe", "MiniThunderPlatform.exe"}) {
+    std::ofstream(decoys / companion) << "#!/bin/sh\ntouch '" << mark.string() << "'\n";
+    fs::permissions(decoys / companion, fs::perms::owner_all);
+  }
+  std::ofstream(sandbox.root() / "a file") << "in the way";
+  const fs::path unmakeable = sandbox.root() / "a file" / "temp";
+  ProgramProcess program(sandbox, "errors.txt",
+                         {"sh", "-c", "cd \"$0\" && ORVANE_TEMP_DIR=\"$1\" exec \"$2\"",
+                          startFolder.string(), unmakeable.string()});
+  ASSERT_TRUE(program.Started());
+  // Said at the start and again by the engine's start once the window shows.
+  const std::string said = "Orvane: no temporary folder: " + unmakeable.string();
+  const auto saidTwice = [&] {
+    const std::string errors = program.ErrorOutput();
+    const auto first = errors.find(said);
+    return first != std::string::npos && errors.find(said, first + 1) != std::string::npos;
+  };
+  for (const auto deadline = std::chrono::steady_clock::now() + kLongestStart;
+       !saidTwice() && !program.Ended() && std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+  }
+  ASSERT_TRUE(saidTwice()) << program.ErrorOutput();
+  // Room for what the engine's start would do next, had it a place.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_FALSE(program.Ended()) << DescribeEnd(*program.Ended()) << program.ErrorOutput();
+  program.EndWith(SIGKILL);
+  EXPECT_FALSE(fs::exists(mark));
+  std::vector<std::string> startFolderHolds;
+  for (const auto& entry : fs::recursive_directory_iterator(startFolder))
+    startFolderHolds.push_back(fs::relative(entry.path(), startFolder).string());
+  std::sort(startFolderHolds.begin(), startFolderHolds.end());
+  EXPECT_EQ(startFolderHolds, (std::vector<std::string>{
+                                  "xldld", "xldld/XLDld", "xldld/XLDld/MiniTPFw.exe",
+                                  "xldld/XLDld/MiniThunderPlatform.exe", "xldld/XLDld/xldl.dll"}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/fs/private_folders.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -43,24 +44,35 @@ std::optional<fs::path> EnsurePrivateFolder(const fs::path& folder) {
   return folder;
 }
 
-std::optional<fs::path> PrivateFolder(const char* overrideName, const char* xdgName,
-                                      const fs::path& belowXdg, const fs::path& belowHome) {
-  if (auto chosen = AbsoluteFromEnvironment(overrideName, true))
-    return EnsurePrivateFolder(*chosen);
-  if (auto xdg = AbsoluteFromEnvironment(xdgName, false))
-    return EnsurePrivateFolder(*xdg / belowXdg);
-  if (auto home = HomeFolder()) return EnsurePrivateFolder(*home / belowHome);
+// Where the folder belongs: the program's own variable, else below the XDG one, else below home.
+std::optional<fs::path> FolderPlace(const char* overrideName, const char* xdgName,
+                                    const fs::path& belowXdg, const fs::path& belowHome) {
+  if (auto chosen = AbsoluteFromEnvironment(overrideName, true)) return chosen;
+  if (auto xdg = AbsoluteFromEnvironment(xdgName, false)) return *xdg / belowXdg;
+  if (auto home = HomeFolder()) return *home / belowHome;
   return std::nullopt;
 }
 
 } // namespace
 
 std::optional<fs::path> PrivateDataFolder() {
-  return PrivateFolder("ORVANE_DATA_DIR", "XDG_DATA_HOME", "orvane/c", ".local/share/orvane/c");
+  const auto place =
+      FolderPlace("ORVANE_DATA_DIR", "XDG_DATA_HOME", "orvane/c", ".local/share/orvane/c");
+  return place ? EnsurePrivateFolder(*place) : std::nullopt;
 }
 
 std::optional<fs::path> PrivateTempFolder() {
-  return PrivateFolder("ORVANE_TEMP_DIR", "XDG_RUNTIME_DIR", "orvane", ".cache/orvane/tmp");
+  const auto place =
+      FolderPlace("ORVANE_TEMP_DIR", "XDG_RUNTIME_DIR", "orvane", ".cache/orvane/tmp");
+  auto folder = place ? EnsurePrivateFolder(*place) : std::nullopt;
+  // Without it the archive library and the download engine cannot be had; the message that
+  // says so later names only a library.
+  if (!folder)
+    std::fprintf(stderr,
+                 "Orvane: no temporary folder: %s cannot be made, or is not private to "
+                 "this user\n",
+                 place ? place->c_str() : "(no home folder)");
+  return folder;
 }
 
 fs::path ExecutableFolder() {
