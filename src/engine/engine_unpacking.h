@@ -4,8 +4,9 @@
 // program killed at any moment leaves either the engine that was there or the whole new one. What
 // a killed program left half done beside it is removed by the next one. Programs that start at
 // the same time take turns, and a later one finds the engine that an earlier one put there. A
-// start waits for its turn until its thread is asked to stop; where the file system keeps no
-// locks, it goes on without taking turns.
+// start waits for its turn until its thread is asked to stop (on a thread that cannot be asked,
+// 30 seconds at the most, and then unpacks nothing); where the file system keeps no locks, it goes
+// on without taking turns.
 
 #include "platform/kernel/text_types.h"
 

@@ -28,13 +28,14 @@ bool Flush(const fs::path& path, int kind) {
 
 } // namespace
 
-FolderLock::FolderLock(const Text& folder) {
+FolderLock::FolderLock(const Text& folder, std::chrono::milliseconds longestWait) {
   const auto target = MapWindowsPath(folder);
   if (!target) return;
   // Close-on-exec: a program started later must not keep the lock alive after this one ends.
   const int descriptor = ::open(target->posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
   const std::shared_ptr<StopSignal> stop = CurrentStopSignal();
+  const auto deadline = std::chrono::steady_clock::now() + longestWait;
   for (;;) {
     if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
       descriptor_ = descriptor;
@@ -45,9 +46,14 @@ FolderLock::FolderLock(const Text& folder) {
       break;
     }
     // Another program holds it, perhaps one that is stopped or hung: the wait must not outlast
-    // this thread's stop.
-    if (stop == nullptr) std::this_thread::sleep_for(kLockRetry);
-    else if (stop->WaitFor(kLockRetry)) break;
+    // this thread's stop, nor, on a thread that no one can ask to stop, the longest wait.
+    if (stop != nullptr) {
+      if (stop->WaitFor(kLockRetry)) break;
+    } else if (std::chrono::steady_clock::now() >= deadline) {
+      break;
+    } else {
+      std::this_thread::sleep_for(kLockRetry);
+    }
   }
   ::close(descriptor);
 }

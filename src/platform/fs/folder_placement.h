@@ -5,16 +5,20 @@
 
 #include "platform/kernel/text_types.h"
 
+#include <chrono>
+
 // An exclusive lock on a folder, held while the object lives. Taking it waits, in short steps,
 // until the program that holds it gives it up (a program that ends, however it ends, gives up its
 // locks) or until the calling thread is asked to stop (platform/kernel/thread_stop.h); a thread
-// that carries no stop signal waits until it has the lock. Where the folder cannot be opened, or
-// the wait was stopped, nothing is locked and the holder may not go on. Where the file system
+// that carries no stop signal, and so cannot be asked, waits the longest wait at most. Where the
+// folder cannot be opened, or the wait was stopped or gave up, nothing is locked and the holder
+// may not go on. Where the file system
 // keeps no such locks (some network file systems refuse them), nothing is locked either, but the
 // holder may go on: no program can keep another out there, and each goes on as it would alone.
 class FolderLock {
 public:
-  explicit FolderLock(const Text& folder);
+  explicit FolderLock(const Text& folder,
+                      std::chrono::milliseconds longestWait = std::chrono::seconds(30));
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;

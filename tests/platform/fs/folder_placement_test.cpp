@@ -78,13 +78,18 @@ TEST(FolderLock, KeepsOtherProcessesOutUntilItsHolderGivesItUpOrEnds) {
 
 // A waiter for a lock that another process holds tries again in short steps, so that it takes the
 // lock once the holder ends, and gives up when its thread is asked to stop, however long the
-// holder would keep it.
-TEST(FolderLock, AWaitEndsWhenTheHolderEndsOrTheWaitingThreadIsAskedToStop) {
+// holder would keep it. A thread that cannot be asked to stop gives up after its longest wait.
+TEST(FolderLock, AWaitEndsWhenTheHolderEndsTheThreadIsAskedToStopOrTheLongestWaitHasPassed) {
+  enum class End { kHolderEnds, kThreadIsAskedToStop, kLongestWaitPasses };
   const struct {
     const char* when;
-    bool stop; // else the holder ends
+    End end;
     bool held;
-  } cases[] = {{"the holder ends", false, true}, {"the thread is asked to stop", true, false}};
+  } cases[] = {
+      {"the holder ends", End::kHolderEnds, true},
+      {"the thread is asked to stop", End::kThreadIsAskedToStop, false},
+      {"a thread without a stop signal waits its longest", End::kLongestWaitPasses, false}};
+  constexpr std::chrono::seconds kLongestWait{1};
   testing_support::Sandbox sandbox;
   const fs::path folder = sandbox.root() / "place";
   fs::create_directories(folder);
@@ -95,16 +100,16 @@ TEST(FolderLock, AWaitEndsWhenTheHolderEndsOrTheWaitingThreadIsAskedToStop) {
     const auto signal = std::make_shared<StopSignal>();
     std::promise<std::pair<bool, bool>> outcome; // held, may go on
     std::thread waiter([&] {
-      SetCurrentStopSignal(signal);
-      const FolderLock lock(Windows(folder));
+      if (c.end != End::kLongestWaitPasses) SetCurrentStopSignal(signal);
+      const FolderLock lock(Windows(folder), kLongestWait);
       outcome.set_value({lock.Held(), lock.MayGoOn()});
       SetCurrentStopSignal(nullptr);
     });
     auto result = outcome.get_future();
     EXPECT_EQ(result.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
         << "it did not wait";
-    if (c.stop) signal->Request();
-    else holder.End();
+    if (c.end == End::kThreadIsAskedToStop) signal->Request();
+    else if (c.end == End::kHolderEnds) holder.End();
     const bool ended = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     EXPECT_TRUE(ended) << "it went on waiting";
     // Lets a waiter that went on waiting end.
