@@ -1,6 +1,7 @@
 #include "platform/fs/file_lock.h"
 
 #include "platform/fs/path_mapping.h"
+#include "platform/kernel/thread_stop.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -25,22 +26,32 @@ FileLock::FileLock(const Text& lockFile, std::chrono::milliseconds wait) {
                        path->inPrivateData ? 0600 : 0666);
   struct stat status {};
   if (descriptor_ < 0 || fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) return;
-  const auto end = std::chrono::steady_clock::now() + wait;
-  for (;;) {
-    if (flock(descriptor_, LOCK_EX | LOCK_NB) == 0) {
-      state_ = FileLockState::Held;
-      return;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return;
-    if (std::chrono::steady_clock::now() >= end) {
-      state_ = FileLockState::Busy;
-      return;
-    }
-    std::this_thread::sleep_for(kStep);
+  switch (
+      WaitForExclusiveLock(descriptor_, std::chrono::steady_clock::now() + wait, nullptr, kStep)) {
+  case LockWait::Held:
+    state_ = FileLockState::Held;
+    break;
+  case LockWait::Busy:
+    state_ = FileLockState::Busy;
+    break;
+  case LockWait::Refused:
+  case LockWait::Stopped:
+    break;
   }
 }
 
 FileLock::~FileLock() {
   if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+LockWait WaitForExclusiveLock(int descriptor, std::chrono::steady_clock::time_point deadline,
+                              StopSignal* stop, std::chrono::milliseconds step) {
+  for (;;) {
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return LockWait::Held;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return LockWait::Refused;
+    if (std::chrono::steady_clock::now() >= deadline) return LockWait::Busy;
+    if (stop == nullptr) std::this_thread::sleep_for(step);
+    else if (stop->WaitFor(step)) return LockWait::Stopped;
+  }
 }

@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+class StopSignal;
+
 enum class FileLockState {
   Held,       // this object holds the lock
   Busy,       // another holder kept it for the whole wait
@@ -29,3 +31,16 @@ private:
   int descriptor_ = -1;
   FileLockState state_ = FileLockState::Unavailable;
 };
+
+enum class LockWait {
+  Held,    // the lock is the descriptor's
+  Busy,    // another holder kept it until the deadline
+  Refused, // the file system takes no such lock
+  Stopped  // the thread was asked to stop meanwhile
+};
+
+// Tries for an exclusive flock on the open descriptor every step, until it is had, the deadline
+// has passed, or, with a stop signal, the thread is asked to stop. Never blocks in the lock
+// itself: the holder may be a program that is stopped or hung.
+LockWait WaitForExclusiveLock(int descriptor, std::chrono::steady_clock::time_point deadline,
+                              StopSignal* stop, std::chrono::milliseconds step);

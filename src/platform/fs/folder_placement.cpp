@@ -1,5 +1,6 @@
 #include "platform/fs/folder_placement.h"
 
+#include "platform/fs/file_lock.h"
 #include "platform/fs/path_mapping.h"
 #include "platform/kernel/thread_stop.h"
 
@@ -7,9 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -34,26 +33,21 @@ FolderLock::FolderLock(const Text& folder, std::chrono::milliseconds longestWait
   // Close-on-exec: a program started later must not keep the lock alive after this one ends.
   const int descriptor = ::open(target->posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
+  // Another program may hold it, perhaps one that is stopped or hung: the wait must not outlast
+  // this thread's stop, nor, on a thread that no one can ask to stop, the longest wait.
   const std::shared_ptr<StopSignal> stop = CurrentStopSignal();
-  const auto deadline = std::chrono::steady_clock::now() + longestWait;
-  for (;;) {
-    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-      descriptor_ = descriptor;
-      return;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      refused_ = true;
-      break;
-    }
-    // Another program holds it, perhaps one that is stopped or hung: the wait must not outlast
-    // this thread's stop, nor, on a thread that no one can ask to stop, the longest wait.
-    if (stop != nullptr) {
-      if (stop->WaitFor(kLockRetry)) break;
-    } else if (std::chrono::steady_clock::now() >= deadline) {
-      break;
-    } else {
-      std::this_thread::sleep_for(kLockRetry);
-    }
+  const auto deadline = stop != nullptr ? std::chrono::steady_clock::time_point::max()
+                                        : std::chrono::steady_clock::now() + longestWait;
+  switch (WaitForExclusiveLock(descriptor, deadline, stop.get(), kLockRetry)) {
+  case LockWait::Held:
+    descriptor_ = descriptor;
+    return;
+  case LockWait::Refused:
+    refused_ = true;
+    break;
+  case LockWait::Busy:
+  case LockWait::Stopped:
+    break;
   }
   ::close(descriptor);
 }
